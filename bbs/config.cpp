@@ -1,0 +1,35 @@
+#include "bbs/config.h"
+
+namespace {
+
+constexpr std::uint32_t kAnswerDirectoryOffset = 41;
+constexpr std::uint32_t kNodeDirectoryOffset = 5908;
+
+// The length byte as stored, and exactly that many characters after it.
+CountedString FieldAt(const BbsConfigRecord& record, std::uint32_t offset) {
+    CountedString text;
+    text.length = record.bytes[offset];
+    for (int i = 0; i < text.length; ++i) text.text[i] = static_cast<char>(record.bytes[offset + 1 + i]);
+    return text;
+}
+
+}  // namespace
+
+CountedString AnswerDirectory(const BbsConfigRecord& record) {
+    return FieldAt(record, kAnswerDirectoryOffset);
+}
+
+CountedString NodeDirectory(const BbsConfigRecord& record) {
+    return FieldAt(record, kNodeDirectoryOffset);
+}
+
+Ending ReadBbsConfig(Console& console, OpenMode shareMode, BbsConfigRecord& record) {
+    RecordFile file;
+    if (OpenRecordFile(file, Text("RENEGADE.DAT"), kBbsConfigRecordSize, shareMode) != kIoOk) {
+        WriteColoured(console, Text("|04RENEGADE.DAT |15not found. Read the dam docs."));
+        EndLine(console);
+        return PlainEnd();
+    }
+    if (Ending e = CheckIoResult(ReadRecord(file, record.bytes), CheckSite::ConfigRead)) return e;
+    return CheckIoResult(CloseFile(file), CheckSite::ConfigClose);
+}

@@ -1,0 +1,33 @@
+// The BBS's node table "MULTNODE.DAT" and the node message files "MESSAGE.<node>", both in the
+// node directory. A message file is a row of entries, each a length byte and that many
+// characters; the BBS shows them to the user on that node.
+#pragma once
+
+#include <cstdint>
+
+#include "support/console.h"
+#include "support/fileio.h"
+
+inline constexpr std::uint32_t kNodeRecordSize = 198;
+// The node number is one byte: the table serves this many nodes at most.
+inline constexpr std::int32_t kMaxNodes = 255;
+
+struct NodeRecord {
+    std::uint8_t bytes[kNodeRecordSize] = {};
+};
+
+// The user on the node, 0 when it is free; least significant byte first.
+inline std::uint16_t NodeUser(const NodeRecord& record) {
+    return static_cast<std::uint16_t>(record.bytes[0] | record.bytes[1] << 8);
+}
+
+struct NodeTable {
+    RecordFile file;  // open from OpenNodeTable until the process ends
+    NodeRecord record;  // the record read last
+};
+
+Ending OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeTable& table);
+Ending DeliverToOccupiedNodes(Console& console, const CountedString& nodeDirectory,
+                              OpenMode shareMode, NodeTable& table, const CountedString& message);
+Ending DeliverToNode(Console& console, const CountedString& nodeDirectory, OpenMode shareMode,
+                     std::uint8_t node, const CountedString& message);

@@ -1,0 +1,23 @@
+// Builds the BBS's own files byte for byte: the configuration record, the node table, message
+// files and answer files, for tests, the demo and the benchmark.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One configuration record of 9471 bytes: the answer directory at offset 41, the node directory
+// at offset 5908, each a length byte and its characters; every other byte 0.
+std::string ConfigRecord(std::string_view answerDirectory, std::string_view nodeDirectory);
+// Node records of 198 bytes, each starting with its user number, least significant byte first.
+std::string NodeTableOf(const std::vector<std::uint16_t>& users);
+// One message file entry: the length byte, then the characters.
+std::string Entry(std::string_view text);
+// An answer file as the BBS writes it, with CR LF line ends.
+std::string AnswerFileOf(std::string_view user, std::string_view date, std::string_view answer);
+
+// Writes the sample BBS into an existing directory: "RENEGADE.DAT" naming "ans/" and "node/",
+// a node table whose users are 0, 5, 0 and 256, a message file for node 2 with two entries, and
+// the answer files "YLLIX1.ASW" and "YLLIX2.ASW".
+void WriteSampleBbs(const std::string& directory);

@@ -1,0 +1,301 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "support/fileio.h"
+#include "tests/child_process.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+CountedString Name(const std::string& path) { return Text(path); }
+
+std::vector<std::string> ReadLines(const std::string& bytes, int count) {
+    TempDir dir;
+    dir.Write("t.txt", bytes);
+    TextFile file;
+    EXPECT_EQ(OpenTextForReading(file, Name(dir / "t.txt")), kIoOk);
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        CountedString line;
+        EXPECT_EQ(ReadLine(file, line), kIoOk);
+        lines.emplace_back(line.View());
+    }
+    EXPECT_EQ(CloseFile(file), kIoOk);
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextFileLines, LineRules) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"empty file", "", {"", "", ""}},
+        {"CR LF, then no line end", "abc\r\ndef", {"abc", "def", ""}},
+        {"LF alone ends nothing", "abc\ndef\n", {"abc\ndef\n", ""}},
+        {"CR CR LF is two line ends", "a\r\r\nb", {"a", "", "b"}},
+        {"CR alone ends a line", "a\rb\r", {"a", "b", ""}},
+        {"Ctrl-Z is never consumed", "ab\x1a" "cd\r\nef", {"ab", "", ""}},
+        {"Ctrl-Z at the start of a line", "ab\r\n\x1a" "cd", {"ab", "", ""}},
+        {"NUL and other controls stay", std::string("a\0b\tc", 5), {std::string("a\0b\tc", 5)}},
+        {"CR as byte 128, LF as byte 129", std::string(127, 'x') + "\r\nnext", {std::string(127, 'x'), "next"}},
+        {"300 characters give 255", std::string(300, 'L') + "\r\nafter", {std::string(255, 'L'), "after"}},
+        {"255 characters, then Ctrl-Z", std::string(256, 'k') + "\x1a" "z", {std::string(255, 'k'), ""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadLines(c.bytes, static_cast<int>(c.lines.size())), c.lines) << c.what;
+    }
+}
+
+TEST(TextFileLines, SkipLineConsumesOneLineEnd) {
+    TempDir dir;
+    dir.Write("t.txt", "one\ntwo\r\n\r\nfour\r");
+    TextFile file;
+    ASSERT_EQ(OpenTextForReading(file, Name(dir / "t.txt")), kIoOk);
+    CountedString line;
+    EXPECT_EQ(SkipLine(file), kIoOk);
+    EXPECT_EQ(ReadLine(file, line), kIoOk);
+    EXPECT_EQ(line.View(), "");
+    EXPECT_EQ(ReadLine(file, line), kIoOk);
+    EXPECT_EQ(line.View(), "four");
+    EXPECT_EQ(SkipLine(file), kIoOk);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+}
+
+TEST(TextFileLines, WrongStateGivesTheLayersOwnCodes) {
+    TextFile file;
+    CountedString line;
+    EXPECT_EQ(ReadLine(file, line), kIoNotOpenForReading);
+    EXPECT_EQ(SkipLine(file), kIoNotOpenForReading);
+    EXPECT_EQ(CloseFile(file), kIoNotOpen);
+    TempDir dir;
+    ASSERT_EQ(CreateText(file, Name(dir / "new.txt")), kIoOk);
+    EXPECT_EQ(ReadLine(file, line), kIoNotOpenForReading);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+    EXPECT_EQ(CloseFile(file), kIoNotOpen);
+}
+
+TEST(FileOpening, MissingFileGivesTwoAndLeavesTheVariableClosed) {
+    TempDir dir;
+    TextFile text;
+    EXPECT_EQ(OpenTextForReading(text, Name(dir / "none")), kIoFileNotFound);
+    EXPECT_EQ(text.state, TextFile::State::Closed);
+    RecordFile records;
+    EXPECT_EQ(OpenRecordFile(records, Name(dir / "none"), 1, kReadWriteDenyNone), kIoFileNotFound);
+    EXPECT_FALSE(records.open);
+    EXPECT_EQ(CreateRecordFile(records, Name(dir / "none"), 1), kIoOk);
+    EXPECT_TRUE(records.open);
+    EXPECT_EQ(CloseFile(records), kIoOk);
+    EXPECT_EQ(EraseFile(Name(dir / "none")), kIoOk);
+    EXPECT_EQ(EraseFile(Name(dir / "none")), kIoFileNotFound);
+}
+
+TEST(FileOpening, CreatingEmptiesAnExistingFile) {
+    TempDir dir;
+    dir.Write("a", "content");
+    dir.Write("b", "content");
+    TextFile text;
+    ASSERT_EQ(CreateText(text, Name(dir / "a")), kIoOk);
+    EXPECT_EQ(CloseFile(text), kIoOk);
+    RecordFile records;
+    ASSERT_EQ(CreateRecordFile(records, Name(dir / "b"), 198), kIoOk);
+    EXPECT_EQ(CloseFile(records), kIoOk);
+    EXPECT_EQ(ReadFile(dir / "a"), "");
+    EXPECT_EQ(ReadFile(dir / "b"), "");
+}
+
+TEST(FileOpening, NameEndsAtItsFirstNul) {
+    TempDir dir;
+    dir.Write("real", "x");
+    TextFile text;
+    EXPECT_EQ(OpenTextForReading(text, Join({dir / "real", std::string_view("\0junk", 5)})), kIoOk);
+    EXPECT_EQ(CloseFile(text), kIoOk);
+}
+
+TEST(FileOpening, RecordFilesAskForWriteAccessTextFilesDoNot) {
+    TempDir dir;
+    dir.Write("ro", "data");
+    OpenToEveryone(dir.path());
+    chmod((dir / "ro").c_str(), 0444);
+    const std::string path = dir / "ro";
+    const int status = InChild([&] {
+        DropRoot();
+        RecordFile records;
+        const IoErrorCode refused = OpenRecordFile(records, Name(path), 1, kReadWriteDenyNone);
+        TextFile text;
+        if (OpenTextForReading(text, Name(path)) != kIoOk) return 1;
+        return refused == EACCES && !records.open ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(RecordFiles, PartialLastRecord) {
+    TempDir dir;
+    dir.Write("r", std::string(198, 'a') + std::string(52, 'b'));
+    RecordFile file;
+    ASSERT_EQ(OpenRecordFile(file, Name(dir / "r"), 198, kReadWriteDenyNone), kIoOk);
+    std::uint32_t count = 9;
+    EXPECT_EQ(RecordCount(file, count), kIoOk);
+    EXPECT_EQ(count, 1u);
+    char record[198];
+    EXPECT_EQ(ReadRecord(file, record), kIoOk);
+    EXPECT_EQ(file.position, 198u);
+    bool atEnd = true;
+    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
+    EXPECT_FALSE(atEnd);
+    std::fill(record, record + 198, 'z');
+    EXPECT_EQ(ReadRecord(file, record), kIoShortRead);
+    EXPECT_EQ(std::string(record, 53), std::string(52, 'b') + "z");
+    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+}
+
+TEST(RecordFiles, EmptyFileAndWholeRecords) {
+    TempDir dir;
+    dir.Write("empty", "");
+    dir.Write("two", std::string(396, 'r'));
+    RecordFile file;
+    ASSERT_EQ(OpenRecordFile(file, Name(dir / "empty"), 198, kReadWriteDenyNone), kIoOk);
+    std::uint32_t count = 9;
+    bool atEnd = false;
+    EXPECT_EQ(RecordCount(file, count), kIoOk);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
+    EXPECT_TRUE(atEnd);
+    char record[198];
+    EXPECT_EQ(ReadRecord(file, record), kIoShortRead);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+
+    ASSERT_EQ(OpenRecordFile(file, Name(dir / "two"), 198, kReadWriteDenyNone), kIoOk);
+    EXPECT_EQ(ReadRecord(file, record), kIoOk);
+    EXPECT_EQ(ReadRecord(file, record), kIoOk);
+    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(SeekRecord(file, 5), kIoOk);  // beyond the end: accepted, and not the end
+    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
+    EXPECT_FALSE(atEnd);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+}
+
+TEST(RecordFiles, ByteRecordsAppendAtTheCount) {
+    TempDir dir;
+    dir.Write("m", "old");
+    RecordFile file;
+    ASSERT_EQ(OpenRecordFile(file, Name(dir / "m"), 1, kReadWriteDenyNone), kIoOk);
+    std::uint32_t count = 0;
+    std::uint32_t written = 9;
+    EXPECT_EQ(RecordCount(file, count), kIoOk);
+    EXPECT_EQ(SeekRecord(file, static_cast<std::int32_t>(count)), kIoOk);
+    EXPECT_EQ(WriteBytes(file, "new", 0, written), kIoOk);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(WriteBytes(file, "new", 3, written), kIoOk);
+    EXPECT_EQ(written, 3u);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+    EXPECT_EQ(ReadFile(dir / "m"), "oldnew");
+}
+
+TEST(RecordFiles, ClosedVariableGives103) {
+    RecordFile file;
+    std::uint32_t n = 0;
+    bool atEnd = false;
+    char record[1];
+    EXPECT_EQ(CloseFile(file), kIoNotOpen);
+    EXPECT_EQ(SeekRecord(file, 0), kIoNotOpen);
+    EXPECT_EQ(RecordCount(file, n), kIoNotOpen);
+    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoNotOpen);
+    EXPECT_EQ(ReadRecord(file, record), kIoNotOpen);
+    EXPECT_EQ(WriteBytes(file, "x", 1, n), kIoNotOpen);
+    EXPECT_EQ(AppendEntry(file, "x", 1), kIoNotOpen);
+}
+
+TEST(Appending, CreatingNeverEmptiesAFileThatExistsByNow) {
+    TempDir dir;
+    dir.Write("m", "\x02hi");
+    RecordFile file;
+    ASSERT_EQ(CreateForAppending(file, Name(dir / "m")), kIoOk);
+    EXPECT_EQ(AppendEntry(file, "\x01x", 2), kIoOk);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+    EXPECT_EQ(ReadFile(dir / "m"), "\x02hi\x01x");
+}
+
+TEST(Appending, EntryLandsAtTheTrueEndUnderALockTillTheClose) {
+    TempDir dir;
+    dir.Write("m", "a");
+    RecordFile file;
+    ASSERT_EQ(OpenForAppending(file, Name(dir / "m"), kReadWriteDenyNone), kIoOk);
+    {
+        const int fd = open((dir / "m").c_str(), O_WRONLY | O_APPEND);  // another writer, no lock
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "bc", 2), 2);
+        close(fd);
+    }
+    ASSERT_EQ(AppendEntry(file, "\x01Z", 2), kIoOk);
+    const std::string path = dir / "m";
+    const int seen = InChild([&] {
+        const int fd = open(path.c_str(), O_RDWR);  // the BBS can still open the file
+        if (fd < 0) return 1;
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        if (fcntl(fd, F_GETLK, &probe) != 0) return 2;
+        return probe.l_type == F_WRLCK ? 0 : 3;
+    });
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+    EXPECT_EQ(ReadFile(path), "abc\x01Z");
+}
+
+TEST(Appending, EntryThatLandsOnlyInPartIsCutOff) {
+    TempDir dir;
+    dir.Write("m", std::string(10, 'e'));
+    const std::string path = dir / "m";
+    const int code = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{15, 15};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
+        RecordFile file;
+        if (OpenForAppending(file, Name(path), kReadWriteDenyNone) != kIoOk) return 98;
+        const IoErrorCode appended = AppendEntry(file, std::string(20, 'n').data(), 20);
+        CloseFile(file);
+        return appended;
+    });
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(ReadFile(path), std::string(10, 'e'));
+}
+
+TEST(Failures, SystemNumbersBecomeCodes) {
+    EXPECT_EQ(CodeFromSystemError(0), 0);
+    EXPECT_EQ(CodeFromSystemError(ENOENT), 2);
+    EXPECT_EQ(CodeFromSystemError(88), 88);
+    EXPECT_EQ(CodeFromSystemError(89), -89);
+    EXPECT_EQ(CodeFromSystemError(113), -113);
+}
+
+TEST(Failures, ReportText) {
+    auto text = [](IoErrorCode code, std::uint32_t site) {
+        const RuntimeErrorReport r = FormatRuntimeError(code, static_cast<CheckSite>(site));
+        return std::string(r.text, static_cast<std::size_t>(r.length));
+    };
+    EXPECT_EQ(text(2, 0x1F), "Runtime error 2 at 0000001F TID=1.\r\n");
+    EXPECT_EQ(text(-113, 0xABCDEF01), "Runtime error -113 at ABCDEF01 TID=1.\r\n");
+    EXPECT_EQ(text(100, 3), "Runtime error 100 at 00000003 TID=1.\r\n");
+}
+
+TEST(Failures, CheckIoResultGoesOnOnlyAfterSuccess) {
+    EXPECT_FALSE(CheckIoResult(kIoOk, CheckSite::SettingsOpen));
+    const Ending e = CheckIoResult(-113, CheckSite::SettingsRead);
+    EXPECT_EQ(e.kind, Ending::Kind::Report);
+    EXPECT_EQ(e.status, -113);
+    EXPECT_EQ(e.site, CheckSite::SettingsRead);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Runs the built program under a pseudo-terminal of its own and reads the screen back through
+// libvterm, a real terminal emulator.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::string terminalBytes;  // everything the program drew on its terminal
+    std::string standardOutput;
+    std::string standardError;
+    int exitStatus = -1;  // -1 when it did not exit normally
+};
+
+struct RunOptions {
+    std::string directory;               // the current directory of the run
+    int rows = 25;
+    int columns = 80;
+    bool controllingTerminal = true;     // false: the program runs with no terminal at all
+    std::function<void()> inChild;       // runs in the child just before exec
+};
+
+ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptions& options);
+
+struct ScreenCell {
+    char32_t ch = 0;  // 0 for a cell that was erased, never written
+    int fg = -1;      // ANSI palette index, -1 for the default colour
+    int bg = -1;
+    bool blink = false;
+};
+
+class Screen {
+public:
+    Screen(int rows = 25, int columns = 80);
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    void Feed(const std::string& bytes);
+    ScreenCell Cell(int row, int column) const;
+    // The row as UTF-8 text, erased cells as spaces, trailing spaces dropped.
+    std::string Row(int row) const;
+    int CursorRow() const;
+    int CursorColumn() const;
+    // The pen's foreground as an ANSI palette index: the colour of text that follows.
+    int PenForeground() const;
+    int bells = 0;
+
+private:
+    struct Impl;
+    Impl* impl_;
+    int rows_;
+    int columns_;
+};
+
+// The ANSI palette index under which libvterm reports a PC colour.
+int AnsiIndex(int pcColour);

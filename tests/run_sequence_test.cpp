@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/yellix_run.h"
+
+namespace {
+
+const std::string kCredit = "a broadcast door for Renegade sysops";
+const std::string kUsageBanner = " %% Yellix/2  1.6\u0393 os/2 " + kCredit + " %%";
+const std::string kRunBanner = " %% Yellix/2  v1.6\u0393 os/2     " + kCredit + " %%";
+
+std::string RuleLine() {
+    std::string rule;
+    for (int i = 0; i < 71; ++i) rule += "\u2500";
+    return rule;
+}
+
+void ExpectUsageScreen(const YellixRun& r) {
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.run.standardError, "");
+    EXPECT_EQ(r.screen.Row(0), kUsageBanner);
+    EXPECT_EQ(r.screen.Row(1), RuleLine());
+    EXPECT_EQ(r.screen.Row(2), "Doh not the right parameters");
+    EXPECT_EQ(r.screen.Row(3), "Please read the DOCS.");
+    EXPECT_EQ(r.screen.Row(4), "");
+    EXPECT_EQ(r.screen.CursorRow(), 4);
+    EXPECT_EQ(r.screen.CursorColumn(), 0);
+}
+
+// The usage path reads no file: a tree without a settings file would otherwise end in the report.
+TEST(UsagePath, EveryWordCountButOne) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"1", "2"}, {"a b"}, {"a\tb"}, {"", ""}, {" \t "}, {"x", "", "y"},
+    };
+    for (const auto& words : cases) {
+        TempDir empty;
+        const YellixRun r(empty.path(), words);
+        SCOPED_TRACE(testing::PrintToString(words));
+        ExpectUsageScreen(r);
+    }
+}
+
+TEST(UsagePath, ColoursOfTheBannerAndMessages) {
+    TempDir empty;
+    const YellixRun r(empty.path(), {});
+    const Screen& s = r.screen;
+    EXPECT_EQ(s.Cell(0, 1).fg, AnsiIndex(8));  // "%%"
+    EXPECT_EQ(s.Cell(0, 4).ch, U'Y');
+    EXPECT_EQ(s.Cell(0, 4).fg, AnsiIndex(15));
+    EXPECT_EQ(s.Cell(0, 17).ch, kGamma);
+    EXPECT_EQ(s.Cell(0, 17).fg, AnsiIndex(15));
+    EXPECT_EQ(s.Cell(0, 19).ch, U'o');
+    EXPECT_EQ(s.Cell(0, 19).fg, AnsiIndex(11));
+    EXPECT_EQ(s.Cell(0, 24).fg, AnsiIndex(7));  // the credit text
+    EXPECT_EQ(s.Cell(0, static_cast<int>(24 + kCredit.size() + 1)).ch, U'%');
+    EXPECT_EQ(s.Cell(0, static_cast<int>(24 + kCredit.size() + 1)).fg, AnsiIndex(8));
+    EXPECT_EQ(s.Cell(1, 0).fg, AnsiIndex(8));  // the rule takes the colour the banner left
+    EXPECT_EQ(s.Cell(1, 70).ch, kHorizontalLine);
+    EXPECT_EQ(s.Cell(2, 0).fg, AnsiIndex(13));
+    EXPECT_EQ(s.Cell(3, 0).fg, AnsiIndex(15));
+    EXPECT_EQ(s.PenForeground(), AnsiIndex(15));
+    EXPECT_EQ(s.Cell(10, 10).bg, AnsiIndex(0));  // cleared in the start-up background
+    for (int row = 0; row < 4; ++row) EXPECT_FALSE(s.Cell(row, 1).blink);
+}
+
+TEST(UsagePath, DrawsOnTheTerminalOnlyAndClearsOnce) {
+    TempDir empty;
+    const YellixRun r(empty.path(), {});
+    EXPECT_EQ(r.run.standardOutput, "");
+    EXPECT_EQ(r.run.terminalBytes.find("\x1b[?1049"), std::string::npos);
+    const auto clear = r.run.terminalBytes.find("\x1b[2J");
+    EXPECT_NE(clear, std::string::npos);
+    EXPECT_EQ(r.run.terminalBytes.find("\x1b[2J", clear + 1), std::string::npos);
+}
+
+TEST(UsagePath, WithoutAControllingTerminalNothingIsDrawnAndTheRunEnds) {
+    TempDir empty;
+    RunOptions options;
+    options.controllingTerminal = false;
+    const YellixRun r(empty.path(), {}, options);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.run.terminalBytes, "");
+    EXPECT_EQ(r.run.standardOutput, "");
+    EXPECT_EQ(r.run.standardError, "");
+}
+
+TEST(UsagePath, TerminalOfAnotherSize) {
+    TempDir empty;
+    RunOptions options;
+    options.rows = 30;
+    options.columns = 100;
+    const YellixRun r(empty.path(), {"a", "b"}, options);
+    EXPECT_EQ(r.screen.Row(0), kUsageBanner);
+    EXPECT_EQ(r.screen.CursorRow(), 4);
+}
+
+// The first word names the answer file: "YLLIX" + word + ".ASW".
+TEST(RunPath, OneWordHoweverTheArgumentsAreSplit) {
+    const std::vector<std::vector<std::string>> cases = {{"X"}, {"", "X"}, {" X "}, {"\tX", ""}};
+    for (const auto& words : cases) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+        bbs.Write("ans/YLLIXX.ASW", AnswerFileOf("Sam", "now", "hi"));
+        const YellixRun r(bbs.path(), words);
+        SCOPED_TRACE(testing::PrintToString(words));
+        EXPECT_EQ(r.run.exitStatus, 0);
+        EXPECT_EQ(r.screen.Row(1), kRunBanner);
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIXX.ASW"), "");
+        EXPECT_TRUE(bbs.Exists("node/MESSAGE.1"));
+    }
+}
+
+TEST(RunPath, NormalRunLeavesBannerRuleAndTwoEmptyLines) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    const YellixRun r(bbs.path(), {"1"});
+    const Screen& s = r.screen;
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.run.standardError, "");
+    EXPECT_EQ(r.run.standardOutput, "");
+    EXPECT_EQ(s.Row(0), "");
+    EXPECT_EQ(s.Row(1), kRunBanner);
+    EXPECT_EQ(s.Row(2), RuleLine());
+    for (int row = 3; row < 25; ++row) EXPECT_EQ(s.Row(row), "") << row;
+    EXPECT_EQ(s.CursorRow(), 5);
+    EXPECT_EQ(s.CursorColumn(), 0);
+    EXPECT_EQ(s.PenForeground(), AnsiIndex(7));
+    EXPECT_EQ(s.bells, 0);  // the broadcast's bell goes to the nodes, not to this console
+    EXPECT_EQ(s.Cell(1, 5).fg, AnsiIndex(15));
+    EXPECT_EQ(s.Cell(1, 22).fg, AnsiIndex(11));
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+}
+
+TEST(RunPath, MissingSettingsFileEndsWithTheReportOnAClearedScreen) {
+    BbsTree bbs;
+    std::filesystem::remove(bbs / "yellix.cfg");
+    std::filesystem::remove(bbs / "RENEGADE.DAT");  // never reached: its message would show
+    const YellixRun r(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 2);
+    EXPECT_EQ(r.run.standardError, Report(2, CheckSite::SettingsOpen));
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(r.screen.Row(row), "") << row;
+    EXPECT_EQ(r.screen.CursorRow(), 0);
+}
+
+}  // namespace

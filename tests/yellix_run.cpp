@@ -1,0 +1,26 @@
+#include "tests/yellix_run.h"
+
+#include <cstdio>
+
+BbsTree::BbsTree() {
+    Write("RENEGADE.DAT", ConfigRecord("ans/", "node/"));
+    Write("yellix.cfg", "says\r\nsecond line\r\n");
+    MakeDir("ans");
+    MakeDir("node");
+}
+
+YellixRun::YellixRun(const std::string& directory, const std::vector<std::string>& words,
+                     RunOptions options)
+    : screen(options.rows, options.columns) {
+    options.directory = directory;
+    std::vector<std::string> arguments{YELLIX_PATH};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    run = RunUnderPty(arguments, options);
+    screen.Feed(run.terminalBytes);
+}
+
+std::string Report(int code, CheckSite site) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Runtime error %d at %08X TID=1.\r\n", code, static_cast<unsigned>(site));
+    return text;
+}

@@ -1,0 +1,33 @@
+// One run of the built program in a BBS tree of its own, with the screen it left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/check_sites.h"
+#include "tests/bbs_tree.h"
+#include "tests/pty_run.h"
+#include "tests/temp_dir.h"
+
+#ifndef YELLIX_PATH
+#error "YELLIX_PATH names the program under test"
+#endif
+
+// A BBS tree in a temporary directory: "RENEGADE.DAT" naming "ans/" and "node/", a settings
+// file, and the rest as each test writes it.
+struct BbsTree : TempDir {
+    BbsTree();
+};
+
+struct YellixRun {
+    YellixRun(const std::string& directory, const std::vector<std::string>& words, RunOptions options = {});
+    ProgramRun run;
+    Screen screen;
+};
+
+// The fatal report as the program writes it.
+std::string Report(int code, CheckSite site);
+
+// The byte that the program draws as this code page 437 glyph.
+inline constexpr char32_t kHorizontalLine = U'\u2500';  // 0xC4
+inline constexpr char32_t kGamma = U'\u0393';           // 0xE2
