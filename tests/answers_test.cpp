@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/message_file.h"
+#include "tests/yellix_run.h"
+
+namespace {
+
+const std::string kFixed2 = " |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10";
+
+// One occupied node, so that what was read shows in its message file.
+struct AnswerTree : BbsTree {
+    AnswerTree() { Write("node/MULTNODE.DAT", NodeTableOf({7})); }
+    std::vector<std::string> Delivered() const {
+        if (!Exists("node/MESSAGE.1")) return {};
+        return ParseMessageFile(ReadFile(*this / "node/MESSAGE.1")).entries;
+    }
+};
+
+std::string Line(const std::string& sender, const std::string& phrase, const std::string& message) {
+    return "\x07|11" + sender + " " + phrase + kFixed2 + message + "%LF";
+}
+
+TEST(AnswerFile, LinesOneAndFourGiveSenderAndMessage) {
+    struct Case {
+        const char* what;
+        std::string answers;
+        std::string sender;
+        std::string message;
+    } cases[] = {
+        {"as the BBS writes it", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"), "Joe Sysop", "Hello all nodes"},
+        {"first line of 6", "User: \r\n2\r\n3\r\nEnter: hi\r\n", "", "hi"},
+        {"first line of 7", "User: J\r\n2\r\n3\r\nEnter: hi\r\n", "J", "hi"},
+        {"fourth line of 7", "User: Jo\r\n2\r\n3\r\nEnter: \r\n", "Jo", ""},
+        {"fourth line of 1", "User: Jo\r\n\r\n\r\nx", "Jo", ""},
+        {"fourth line of spaces", "User: Jo\r\n\r\n\r\n         \r\n", "Jo", "  "},
+        {"leading characters not compared", "123456ab\r\n\r\n\r\n1234567cd", "ab", "cd"},
+        {"only the first block", AnswerFileOf("Alice", "d", "first") + AnswerFileOf("Bob", "d", "second"), "Alice", "first"},
+    };
+    for (const Case& c : cases) {
+        AnswerTree bbs;
+        bbs.Write("ans/YLLIXQ.ASW", c.answers);
+        const YellixRun r(bbs.path(), {"Q"});
+        EXPECT_EQ(r.run.exitStatus, 0) << c.what;
+        EXPECT_EQ(bbs.Delivered(), std::vector<std::string>{Line(c.sender, "says", c.message)}) << c.what;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIXQ.ASW"), "") << c.what;
+    }
+}
+
+TEST(AnswerFile, EmptyFourthLineEndsSilentlyAndLeavesTheFile) {
+    const std::string cases[] = {
+        "", "User: Joe\r\n2\r\n3\r\n", "User: Joe\r\n2\r\n3\r\n\r\n5 not read\r\n",
+        "User: Joe\n2\n3\nEnter: LF alone ends no line\n",
+        "User: Joe\r\n2\r\n\x1a" "3\r\nEnter: behind Ctrl-Z\r\n",
+    };
+    for (const std::string& answers : cases) {
+        AnswerTree bbs;
+        bbs.Write("ans/YLLIX1.ASW", answers);
+        const YellixRun r(bbs.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, 0) << answers;
+        EXPECT_EQ(r.run.standardError, "");
+        EXPECT_EQ(r.screen.Row(3), "") << answers;
+        EXPECT_EQ(r.screen.CursorRow(), 3) << answers;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), answers);
+        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1")) << answers;
+    }
+}
+
+void ExpectCannotOpen(const YellixRun& r) {
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.run.standardError, "");
+    EXPECT_EQ(r.screen.Row(3), "Can't open .ASW file");
+    EXPECT_EQ(r.screen.Cell(3, 0).fg, AnsiIndex(7));
+    EXPECT_EQ(r.screen.CursorRow(), 4);
+}
+
+TEST(AnswerFile, MissingFileShowsItsMessage) {
+    AnswerTree bbs;
+    bbs.Write("ans/yllix1.asw", AnswerFileOf("Joe", "d", "names are matched as given"));
+    const YellixRun r(bbs.path(), {"1"});
+    ExpectCannotOpen(r);
+    EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
+}
+
+// The word comes from outside: it never takes the name out of the answer directory.
+TEST(AnswerFile, WordWithAPathSeparatorTouchesNothing) {
+    const std::string bait = AnswerFileOf("Eve", "d", "a file the word should never reach");
+    for (const std::string word : {"/../../secret", "\\..\\..\\secret"}) {
+        AnswerTree bbs;
+        bbs.MakeDir("ans/YLLIX");
+        bbs.Write("secret.ASW", bait);
+        const YellixRun r(bbs.path(), {word});
+        ExpectCannotOpen(r);
+        EXPECT_EQ(ReadFile(bbs / "secret.ASW"), bait);
+        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
+    }
+}
+
+// A name cut at 255 characters would name another file, which then would be read and emptied.
+TEST(AnswerFile, NameThatDoesNotFitIsNeverUsed) {
+    AnswerTree bbs;
+    std::string directory;
+    while (directory.size() < 240) directory += "xxxxxxxxx/";
+    directory += "xxxxx/";  // 246 characters
+    bbs.Write("RENEGADE.DAT", ConfigRecord(directory, "node/"));
+    const std::string bait = AnswerFileOf("Eve", "d", "reached by the cut name");
+    bbs.Write(directory + "YLLIX12.A", bait);
+    const YellixRun r(bbs.path(), {"12"});
+    ExpectCannotOpen(r);
+    EXPECT_EQ(ReadFile(bbs / (directory + "YLLIX12.A")), bait);
+
+    const YellixRun longWord(bbs.path(), {std::string(256, 'w')});
+    ExpectCannotOpen(longWord);
+    EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
+}
+
+TEST(AnswerFile, DirectoryIsAPrefixWithNothingInserted) {
+    AnswerTree bbs;
+    bbs.Write("RENEGADE.DAT", ConfigRecord("ans", "node/"));
+    bbs.Write("ansYLLIX1.ASW", AnswerFileOf("Joe", "d", "joined straight"));
+    const YellixRun r(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(bbs / "ansYLLIX1.ASW"), "");
+
+    bbs.Write("RENEGADE.DAT", ConfigRecord("", "node/"));
+    bbs.Write("YLLIX2.ASW", AnswerFileOf("Joe", "d", "in the current directory"));
+    const YellixRun here(bbs.path(), {"2"});
+    EXPECT_EQ(here.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(bbs / "YLLIX2.ASW"), "");
+    EXPECT_EQ(bbs.Delivered().size(), 2u);
+}
+
+TEST(SettingsFile, FirstLineIsThePhrase) {
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::string phrase;
+    } cases[] = {
+        {"empty file", "", ""},
+        {"first line only", "  yells |12loud  \r\nsecond\r\n", "  yells |12loud  "},
+        {"no CR: up to Ctrl-Z", "one\ntwo\x1athree", "one\ntwo"},
+        {"longer than 255", std::string(300, 'p') + "\r\nsecond", std::string(255, 'p')},
+    };
+    for (const Case& c : cases) {
+        AnswerTree bbs;
+        bbs.Write("yellix.cfg", c.settings);
+        bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("J", "d", "m"));
+        const YellixRun r(bbs.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, 0) << c.what;
+        const std::string expected = Line("J", c.phrase, "m").substr(0, 255);
+        EXPECT_EQ(bbs.Delivered(), std::vector<std::string>{expected}) << c.what;
+    }
+}
+
+TEST(SettingsFile, UnreadableSettingsFileEndsWithTheReport) {
+    AnswerTree bbs;
+    std::filesystem::remove(bbs / "yellix.cfg");
+    bbs.MakeDir("yellix.cfg");  // opens, but cannot be read
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("J", "d", "m"));
+    const YellixRun r(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, EISDIR);
+    EXPECT_EQ(r.run.standardError, Report(EISDIR, CheckSite::SettingsRead));
+    EXPECT_EQ(r.screen.Row(1), "");
+    EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/broadcast.h"
+#include "tests/memory_terminal.h"
+
+namespace {
+
+const std::string kFixed1 = "\x07|11";
+const std::string kFixed2 = " |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10";
+
+std::string Compose(const std::string& sender, const std::string& phrase, const std::string& message) {
+    MemoryTerminal terminal(80, 25);
+    Console console;
+    InitConsole(console, terminal);
+    CountedString line = Text("stale");
+    ComposeBroadcast(console, Text(sender), Text(phrase), Text(message), line);
+    EXPECT_EQ(terminal.CursorRow(), 2);  // two empty lines, nothing else
+    EXPECT_EQ(terminal.draws, 0);
+    return std::string(line.View());
+}
+
+TEST(BroadcastLine, EmptyTextsGiveTheFortyFiveFixedBytes) {
+    const std::string line = Compose("", "", "");
+    EXPECT_EQ(line, kFixed1 + " " + kFixed2 + "%LF");
+    EXPECT_EQ(line.size(), 45u);
+    EXPECT_EQ(line.substr(0, 8), std::string("\x07|11  |05", 8));
+}
+
+TEST(BroadcastLine, PiecesInOrderWithCodesPassedOnUnchanged) {
+    EXPECT_EQ(Compose("Joe Sysop", "says", "Hi |12there %LF 100%"),
+              kFixed1 + "Joe Sysop says" + kFixed2 + "Hi |12there %LF 100%%LF");
+    EXPECT_EQ(Compose("", "yells", "x"), kFixed1 + " yells" + kFixed2 + "x%LF");
+}
+
+// The whole line is the first 255 characters of all pieces: the cut works from the end.
+TEST(BroadcastLine, CutsAtTheEnd) {
+    struct Case {
+        int sum;
+        std::string ending;
+    } cases[] = {{210, "%LF"}, {211, "m%L"}, {212, "m%"}, {213, "mm"}, {400, "mm"}};
+    for (const Case& c : cases) {
+        const int sender = 100;
+        const int phrase = 100 < c.sum - sender ? 100 : c.sum - sender;
+        const int message = c.sum - sender - phrase;
+        const std::string line = Compose(std::string(sender, 's'), std::string(phrase, 'p'),
+                                         std::string(message, 'm'));
+        EXPECT_EQ(line.size(), std::min(255, 45 + c.sum)) << c.sum;
+        EXPECT_EQ(line.substr(line.size() - c.ending.size()), c.ending) << c.sum;
+        EXPECT_EQ(line[0], '\x07') << c.sum;
+    }
+}
+
+TEST(BroadcastLine, LongestSenderLeavesNoRoomForTheMessage) {
+    const std::string sender(249, 's');
+    EXPECT_EQ(Compose(sender, "Phrase", "message"), kFixed1 + sender + " P");
+    EXPECT_EQ(Compose(sender, "", "message"), kFixed1 + sender + "  ");
+}
+
+TEST(BroadcastLine, EscapeIsTakenOutOfWhatUsersTypedOnly) {
+    EXPECT_EQ(Compose("Mal\x1b[2Jlory", "\x1b[1mphrase", "\x1b]0;x\x07 hi\x1b"),
+              kFixed1 + "Mal[2Jlory \x1b[1mphrase" + kFixed2 + "]0;x\x07 hi%LF");
+}
+
+}  // namespace
