@@ -92,17 +92,15 @@ public:
     }
 
     void ScrollUp(int lines, std::uint8_t attribute) override {
-        // Erased cells take the pen's background, so the pen comes first.
+        // Freed cells take the pen's background, so the pen comes first. Line feeds on the bottom
+        // row scroll on every VT, the Linux console included, and keep the lines in the history.
         Pen(attribute);
-        char sequence[24];
-        int n = 0;
         if (lines >= rows_) {
-            n = Format(sequence, "\x1b[2J");
+            Put("\x1b[2J");
         } else {
-            Put("\x1b[1;1H");
-            n = Format(sequence, "\x1b[", lines, "M");
+            MoveTo(rows_ - 1, 0);
+            for (int i = 0; i < lines; ++i) Put("\n");
         }
-        Put(sequence, n);
         row_ = -1;
     }
 
@@ -120,20 +118,20 @@ private:
         return count;
     }
 
-    static int Format(char* out, const char* prefix, int value = -1, const char* suffix = "") {
+    // The prefix, the value's digits, then the closing character.
+    static int Format(char* out, const char* prefix, int value, char close) {
         int n = 0;
         for (const char* p = prefix; *p; ++p) out[n++] = *p;
-        if (value >= 0) n += Decimal(out + n, value);
-        for (const char* p = suffix; *p; ++p) out[n++] = *p;
+        n += Decimal(out + n, value);
+        out[n++] = close;
         return n;
     }
 
     void MoveTo(int row, int column) {
         if (row == row_ && column == column_) return;
         char sequence[32];
-        int n = Format(sequence, "\x1b[", row + 1, ";");
-        n += Decimal(sequence + n, column + 1);
-        sequence[n++] = 'H';
+        int n = Format(sequence, "\x1b[", row + 1, ';');
+        n += Format(sequence + n, "", column + 1, 'H');
         Put(sequence, n);
         row_ = row;
         column_ = column;
@@ -145,13 +143,9 @@ private:
         const int fg = attribute & 0x0F;
         const int bg = (attribute >> 4) & 0x07;
         char sequence[24];
-        int n = Format(sequence, "\x1b[0;", (fg < 8 ? 30 : 90) + kAnsiColour[fg & 7], ";");
-        n += Decimal(sequence + n, 40 + kAnsiColour[bg]);
-        if (attribute & 0x80) {
-            sequence[n++] = ';';
-            sequence[n++] = '5';
-        }
-        sequence[n++] = 'm';
+        int n = Format(sequence, "\x1b[0;", (fg < 8 ? 30 : 90) + kAnsiColour[fg & 7], ';');
+        n += Format(sequence + n, "", 40 + kAnsiColour[bg], (attribute & 0x80) ? ';' : 'm');
+        if (attribute & 0x80) n += Format(sequence + n, "", 5, 'm');
         Put(sequence, n);
         pen_ = attribute;
     }

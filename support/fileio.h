@@ -58,6 +58,8 @@ IoErrorCode RecordCount(RecordFile& file, std::uint32_t& count);
 IoErrorCode AtEndOfFile(RecordFile& file, bool& atEnd);
 // Reads one whole record at the position; fewer bytes than a record is kIoShortRead.
 IoErrorCode ReadRecord(RecordFile& file, void* record);
+// Reads up to count records at the position; got is the number of whole records read.
+IoErrorCode ReadBytes(RecordFile& file, void* data, std::uint32_t count, std::uint32_t& got);
 IoErrorCode WriteBytes(RecordFile& file, const void* data, std::uint32_t count,
                        std::uint32_t& written);
 

@@ -154,6 +154,20 @@ IoErrorCode ReadRecord(RecordFile& file, void* record) {
     return got < file.recordSize ? kIoShortRead : kIoOk;
 }
 
+IoErrorCode ReadBytes(RecordFile& file, void* data, std::uint32_t count, std::uint32_t& got) {
+    got = 0;
+    if (!file.open) return kIoNotOpen;
+    ssize_t n = 0;
+    do {
+        n = pread(file.handle, data, static_cast<std::size_t>(count) * file.recordSize,
+                  static_cast<off_t>(file.position));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return LastError();
+    file.position += static_cast<std::uint32_t>(n);
+    got = static_cast<std::uint32_t>(n) / file.recordSize;
+    return kIoOk;
+}
+
 IoErrorCode WriteBytes(RecordFile& file, const void* data, std::uint32_t count,
                        std::uint32_t& written) {
     written = 0;

@@ -145,3 +145,34 @@ TEST(RunPath, MissingSettingsFileEndsWithTheReportOnAClearedScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program wraps at once after the last column and scrolls on the bottom row; the terminal's
+// own pending wrap must not shift a line.
+TEST(SmallTerminal, WrapAndScrollMatchThePcScreen) {
+    TempDir empty;
+    RunOptions narrow;
+    narrow.columns = 40;
+    const YellixRun wrapped(empty.path(), {}, narrow);
+    const std::string banner = wrapped.screen.Row(0) + wrapped.screen.Row(1);
+    EXPECT_EQ(banner, kUsageBanner);
+    EXPECT_EQ(wrapped.screen.Row(4), "Doh not the right parameters");
+    EXPECT_EQ(wrapped.screen.CursorRow(), 6);
+
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe", "d", "hi"));
+    RunOptions low;
+    low.rows = 5;
+    const YellixRun scrolled(bbs.path(), {"1"}, low);
+    EXPECT_EQ(scrolled.run.exitStatus, 0);
+    EXPECT_EQ(scrolled.screen.Row(0), kRunBanner);
+    EXPECT_EQ(scrolled.screen.Row(1), RuleLine());
+    EXPECT_EQ(scrolled.screen.Row(4), "");
+    EXPECT_EQ(scrolled.screen.Cell(4, 79).bg, AnsiIndex(0));
+    EXPECT_EQ(scrolled.screen.CursorRow(), 4);
+    EXPECT_EQ(scrolled.screen.CursorColumn(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "app/show.h"
+
+namespace {
+
+// The BBS's own line codes become line ends here; the bell is left to the nodes.
+CountedString ForDisplay(const CountedString& entry) {
+    CountedString out;
+    const std::string_view s = entry.View();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s.substr(i, 3) == "%LF" || s.substr(i, 3) == "%lf") {
+            Append(out, "\r\n");
+            i += 2;
+        } else if (s[i] != '\x07') {
+            Append(out, s.substr(i, 1));
+        }
+    }
+    return out;
+}
+
+void Line(Console& console, std::initializer_list<std::string_view> pieces) {
+    WritePlain(console, Join(pieces));
+    EndLine(console);
+}
+
+}  // namespace
+
+ShowResult ShowMessageFile(Console& console, const CountedString& name) {
+    ShowResult result;
+    RecordFile file;
+    if ((result.opened = OpenRecordFile(file, name, 1, kReadOnlyDenyNone)) != kIoOk) return result;
+    SetTextColour(console, 15);
+    Line(console, {name.View()});
+    for (;;) {
+        const std::uint32_t offset = file.position;
+        CountedString entry;
+        std::uint32_t got = 0;
+        if ((result.opened = ReadBytes(file, &entry.length, 1, got)) != kIoOk) break;
+        if (got == 0) break;
+        if ((result.opened = ReadBytes(file, entry.text, entry.length, got)) != kIoOk) break;
+        if (got < entry.length) {
+            result.damaged = true;
+            result.damagedAt = offset;
+            result.claimed = entry.length;
+            result.present = got;
+            break;
+        }
+        ++result.entries;
+        SetTextColour(console, 8);
+        Line(console, {"entry ", DecimalText(result.entries).View(), ", ",
+                       DecimalText(entry.length).View(), " characters:"});
+        SetTextColour(console, 7);
+        WriteColoured(console, ForDisplay(entry));
+        EndLine(console);
+    }
+    CloseFile(file);
+    return result;
+}
