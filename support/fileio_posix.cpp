@@ -1,14 +1,11 @@
 // The file layer over POSIX calls. Sharing with other openers is met by taking no lock: nothing
 // here keeps the BBS or another run out of a file. Record files keep their own position and read
 // and write at it, so that no call is spent on moving.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "support/fileio.h"
 #include "support/fileio_system.h"
+#include "support/syscalls_posix.h"
 
 namespace {
 
@@ -35,7 +32,7 @@ int AccessFlags(OpenMode mode) {
 IoErrorCode OpenHandle(const CountedString& name, int flags, int& handle) {
     const SystemName systemName(name);
     do {
-        handle = open(systemName.text, flags | O_CLOEXEC | O_NOCTTY, 0666);
+        handle = sys::open(systemName.text, flags | O_CLOEXEC | O_NOCTTY, 0666);
     } while (handle < 0 && errno == EINTR);
     return handle < 0 ? LastError() : kIoOk;
 }
@@ -63,14 +60,14 @@ IoErrorCode OpenText(TextFile& file, const CountedString& name, int flags, TextF
 
 IoErrorCode FileSize(const RecordFile& file, std::uint64_t& size) {
     struct stat status {};
-    if (fstat(file.handle, &status) != 0) return LastError();
+    if (sys::fstat(file.handle, &status) != 0) return LastError();
     size = static_cast<std::uint64_t>(status.st_size);
     return kIoOk;
 }
 
 IoErrorCode CloseHandle(int handle) {
     // A close interrupted by a signal has still released the handle on this system.
-    if (close(handle) != 0 && errno != EINTR) return LastError();
+    if (sys::close(handle) != 0 && errno != EINTR) return LastError();
     return kIoOk;
 }
 
@@ -79,7 +76,7 @@ IoErrorCode CloseHandle(int handle) {
 IoErrorCode ReadFromHandle(int handle, void* buffer, std::uint32_t size, std::uint32_t& got) {
     ssize_t n = 0;
     do {
-        n = read(handle, buffer, size);
+        n = sys::read(handle, buffer, size);
     } while (n < 0 && errno == EINTR);
     got = n < 0 ? 0 : static_cast<std::uint32_t>(n);
     return n < 0 ? LastError() : kIoOk;
@@ -140,7 +137,7 @@ IoErrorCode ReadRecord(RecordFile& file, void* record) {
     auto* bytes = static_cast<char*>(record);
     std::uint32_t got = 0;
     while (got < file.recordSize) {
-        const ssize_t n = pread(file.handle, bytes + got, file.recordSize - got,
+        const ssize_t n = sys::pread(file.handle, bytes + got, file.recordSize - got,
                                 static_cast<off_t>(file.position) + got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -159,7 +156,7 @@ IoErrorCode ReadBytes(RecordFile& file, void* data, std::uint32_t count, std::ui
     if (!file.open) return kIoNotOpen;
     ssize_t n = 0;
     do {
-        n = pread(file.handle, data, static_cast<std::size_t>(count) * file.recordSize,
+        n = sys::pread(file.handle, data, static_cast<std::size_t>(count) * file.recordSize,
                   static_cast<off_t>(file.position));
     } while (n < 0 && errno == EINTR);
     if (n < 0) return LastError();
@@ -175,7 +172,7 @@ IoErrorCode WriteBytes(RecordFile& file, const void* data, std::uint32_t count,
     if (count == 0) return kIoOk;
     ssize_t n = 0;
     do {
-        n = pwrite(file.handle, data, static_cast<std::size_t>(count) * file.recordSize,
+        n = sys::pwrite(file.handle, data, static_cast<std::size_t>(count) * file.recordSize,
                    static_cast<off_t>(file.position));
     } while (n < 0 && errno == EINTR);
     if (n < 0) return LastError();
@@ -191,25 +188,25 @@ IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count)
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    while (fcntl(file.handle, F_SETLKW, &lock) != 0 && errno == EINTR) {
+    while (sys::lock(file.handle, &lock) != 0 && errno == EINTR) {
     }
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
     off_t entryStart = -1;
     while (done < count) {
-        const ssize_t n = write(file.handle, bytes + done, count - done);
+        const ssize_t n = sys::write(file.handle, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const IoErrorCode code = CodeFromSystemError(n < 0 ? errno : ENOSPC);
             // Cut off what landed of the entry; if even that fails, nothing better is left to try.
-            if (done > 0 && entryStart >= 0 && ftruncate(file.handle, entryStart) != 0) {
+            if (done > 0 && entryStart >= 0 && sys::ftruncate(file.handle, entryStart) != 0) {
             }
             return code;
         }
         done += static_cast<std::uint32_t>(n);
         // Only a partial write needs to know where the entry began.
         if (done == static_cast<std::uint32_t>(n) && done < count) {
-            entryStart = lseek(file.handle, 0, SEEK_CUR) - n;
+            entryStart = sys::lseek(file.handle, 0, SEEK_CUR) - n;
         }
     }
     return kIoOk;
@@ -231,5 +228,5 @@ IoErrorCode CloseFile(RecordFile& file) {
 
 IoErrorCode EraseFile(const CountedString& name) {
     const SystemName systemName(name);
-    return unlink(systemName.text) == 0 ? kIoOk : LastError();
+    return sys::unlink(systemName.text) == 0 ? kIoOk : LastError();
 }

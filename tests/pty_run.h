@@ -19,6 +19,7 @@ struct RunOptions {
     int columns = 80;
     bool controllingTerminal = true;     // false: the program runs with no terminal at all
     std::function<void()> inChild;       // runs in the child just before exec
+    std::string program;                 // the program to run instead of the usual one
 };
 
 ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptions& options);

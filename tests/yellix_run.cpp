@@ -13,7 +13,7 @@ YellixRun::YellixRun(const std::string& directory, const std::vector<std::string
                      RunOptions options)
     : screen(options.rows, options.columns) {
     options.directory = directory;
-    std::vector<std::string> arguments{YELLIX_PATH};
+    std::vector<std::string> arguments{options.program.empty() ? YELLIX_PATH : options.program};
     arguments.insert(arguments.end(), words.begin(), words.end());
     run = RunUnderPty(arguments, options);
     screen.Feed(run.terminalBytes);

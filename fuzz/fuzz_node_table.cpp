@@ -1,0 +1,74 @@
+// The configuration record and the node table, made of any bytes: the directory fields come out
+// as stored, and the walk delivers one whole entry to every occupied node among the first 255
+// whole records, and to no other.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bbs/config.h"
+#include "bbs/nodes.h"
+#include "tests/memory_terminal.h"
+
+namespace {
+
+std::string ScratchDirectory() {
+    char name[] = "/tmp/yellix-fuzz-nodes-XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    return std::string(name) + "/";
+}
+
+void WriteAll(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+    close(fd);
+}
+
+void RemoveMessageFiles(const std::string& directory) {
+    DIR* dir = opendir(directory.c_str());
+    while (dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, "MESSAGE.", 8) == 0) unlink((directory + entry->d_name).c_str());
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The directory fields of a record made of the input; never used as a path here.
+    BbsConfigRecord record;
+    std::memcpy(record.bytes, data, std::min<std::size_t>(size, sizeof record.bytes));
+    const CountedString answers = AnswerDirectory(record);
+    const CountedString nodes = NodeDirectory(record);
+    if (answers.length != record.bytes[41] || nodes.length != record.bytes[5908]) std::abort();
+    if (std::memcmp(answers.text, record.bytes + 42, answers.length) != 0) std::abort();
+
+    static const std::string directory = ScratchDirectory();
+    WriteAll(directory + "MULTNODE.DAT", data, size);
+    MemoryTerminal terminal(80, 25);
+    Console console;
+    InitConsole(console, terminal);
+    NodeTable table;
+    const CountedString nodeDirectory = Text(directory);
+    if (OpenNodeTable(nodeDirectory, kReadWriteDenyNone, table)) std::abort();
+    const CountedString message = Text("\x07|11fuzz%LF");
+    const Ending ending = DeliverToOccupiedNodes(console, nodeDirectory, kReadWriteDenyNone, table, message);
+    CloseFile(table.file);
+
+    const std::size_t records = std::min<std::size_t>(size / 198, 255);
+    const bool partial = size % 198 != 0 && size / 198 < 255;
+    if (partial != (ending.kind == Ending::Kind::Report && ending.status == kIoShortRead)) std::abort();
+    if (!partial && ending) std::abort();
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::string name = directory + "MESSAGE." + std::to_string(i + 1);
+        const bool occupied = i < records && (data[i * 198] | data[i * 198 + 1]) != 0;
+        const bool exists = access(name.c_str(), F_OK) == 0;
+        if (occupied != exists) std::abort();
+    }
+    RemoveMessageFiles(directory);
+    return 0;
+}

@@ -1,0 +1,167 @@
+// The file layer's system calls for the fault-injection build of the program. YELLIX_FAULT="N:E"
+// makes the N-th call fail with errno E, "N:short" makes it move only part of its bytes. At the
+// end, YELLIX_FAULT_LOG gets every call made, one a line ("kind file ordinal [open mode]"), and
+// the one that was hit.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "support/syscalls_posix.h"
+
+namespace {
+
+struct Injector {
+    long target = 0;  // 0: no fault
+    int error = 0;    // 0 with a target: a short transfer
+    long calls = 0;
+    std::string fired;
+    std::string trace;
+    std::map<int, std::string> names;        // open handles and the files they name
+    std::map<std::string, int> ordinals;     // calls so far of one kind on one file
+
+    Injector() {
+        if (const char* spec = std::getenv("YELLIX_FAULT")) {
+            target = std::strtol(spec, nullptr, 10);
+            const char* colon = std::strchr(spec, ':');
+            error = colon && std::strcmp(colon + 1, "short") != 0 ? std::atoi(colon + 1) : 0;
+        }
+    }
+
+    ~Injector() {
+        const char* log = std::getenv("YELLIX_FAULT_LOG");
+        if (!log) return;
+        if (FILE* out = std::fopen(log, "w")) {
+            std::fputs(trace.c_str(), out);
+            if (!fired.empty()) std::fprintf(out, "fired %s\n", fired.c_str());
+            std::fclose(out);
+        }
+    }
+
+    // True when this call is the one to fail or to fall short.
+    bool Hit(const char* kind, const std::string& name, const char* extra = "") {
+        ++calls;
+        const std::string key = std::string(kind) + " " + name;
+        const std::string call = key + " " + std::to_string(++ordinals[key]) + (*extra ? std::string(" ") + extra : "");
+        trace += "call " + call + "\n";
+        if (calls != target) return false;
+        fired = call;
+        return true;
+    }
+
+    std::string Name(int fd) {
+        const auto it = names.find(fd);
+        return it == names.end() ? "?" : it->second;
+    }
+
+    // The file's name without the directories in front of it.
+    static std::string Base(const char* path) {
+        const char* slash = std::strrchr(path, '/');
+        return slash ? slash + 1 : path;
+    }
+};
+
+Injector& injector() {
+    static Injector instance;
+    return instance;
+}
+
+template <typename Call>
+ssize_t Transfer(const char* kind, int fd, size_t count, Call call) {
+    Injector& in = injector();
+    if (in.Hit(kind, in.Name(fd))) {
+        if (in.error) {
+            errno = in.error;
+            return -1;
+        }
+        return call(count > 1 ? count / 2 : count);
+    }
+    return call(count);
+}
+
+template <typename Call>
+int Simple(const char* kind, int fd, Call call) {
+    Injector& in = injector();
+    if (in.Hit(kind, in.Name(fd)) && in.error) {
+        errno = in.error;
+        return -1;
+    }
+    return call();
+}
+
+}  // namespace
+
+namespace sys {
+
+int open(const char* path, int flags, mode_t mode) {
+    Injector& in = injector();
+    if (in.Hit("open", Injector::Base(path), (flags & O_CREAT) ? "create" : "existing") && in.error) {
+        errno = in.error;
+        return -1;
+    }
+    const int fd = ::open(path, flags, mode);
+    if (fd >= 0) in.names[fd] = Injector::Base(path);
+    return fd;
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+    return Transfer("read", fd, count, [&](size_t n) { return ::read(fd, buffer, n); });
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    return Transfer("pread", fd, count, [&](size_t n) { return ::pread(fd, buffer, n, offset); });
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    return Transfer("write", fd, count, [&](size_t n) { return ::write(fd, buffer, n); });
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    return Transfer("pwrite", fd, count, [&](size_t n) { return ::pwrite(fd, buffer, n, offset); });
+}
+
+int fstat(int fd, struct stat* status) {
+    return Simple("fstat", fd, [&] { return ::fstat(fd, status); });
+}
+
+int lock(int fd, struct flock* lock) {
+    return Simple("lock", fd, [&] { return ::fcntl(fd, F_SETLKW, lock); });
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+    Injector& in = injector();
+    if (in.Hit("lseek", in.Name(fd)) && in.error) {
+        errno = in.error;
+        return -1;
+    }
+    return ::lseek(fd, offset, whence);
+}
+
+int ftruncate(int fd, off_t length) {
+    return Simple("ftruncate", fd, [&] { return ::ftruncate(fd, length); });
+}
+
+int close(int fd) {
+    Injector& in = injector();
+    const bool fail = in.Hit("close", in.Name(fd)) && in.error;
+    in.names.erase(fd);
+    const int result = ::close(fd);  // a failed close still gives the handle back
+    if (fail) {
+        errno = in.error;
+        return -1;
+    }
+    return result;
+}
+
+int unlink(const char* path) {
+    Injector& in = injector();
+    if (in.Hit("unlink", Injector::Base(path)) && in.error) {
+        errno = in.error;
+        return -1;
+    }
+    return ::unlink(path);
+}
+
+}  // namespace sys

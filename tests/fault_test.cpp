@@ -1,0 +1,175 @@
+// Every system call of a full run fails in turn, once with an error and once by moving only part
+// of its bytes; each ending must be the one that the failure tables give, and every message file
+// must stay a clean row of whole entries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "tests/message_file.h"
+#include "tests/yellix_run.h"
+
+namespace {
+
+const std::string kLine = "\x07|11Joe Sysop says |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10Hello all nodes%LF";
+const std::string kEarlier = Entry("\r\n^5Message from Joe Sysop on node 1:^1\r\n") + Entry("^1Hello from node 1");
+
+struct Call {
+    std::string kind, file;
+    int ordinal = 0;
+};
+
+enum class AnswerLeft { Intact, Empty, Gone };
+
+struct Expected {
+    int status = 0;
+    std::string standardError;
+    AnswerLeft answer = AnswerLeft::Empty;
+    bool node2 = true;  // node 2 holds the new entry
+    bool node4 = true;
+    int messageRow = -1;  // a handled ending's console message, and its row
+    std::string message;
+};
+
+Expected Normal() { return {}; }
+
+Expected Fatal(int error, CheckSite site, bool node2 = false, bool node4 = false,
+                AnswerLeft answer = AnswerLeft::Intact) {
+    const int code = error > 88 ? -error : error;
+    return {code & 0xFF, ::Report(code, site), answer, node2, node4, -1, ""};
+}
+
+Expected Handled(int row, const std::string& message, bool node2 = false) {
+    return {0, "", AnswerLeft::Intact, node2, false, row, message};
+}
+
+// What the failure tables give when this call fails with the error.
+Expected WhenFails(const Call& c, int e) {
+    const std::string at = c.kind + " " + c.file + " " + std::to_string(c.ordinal);
+    if (at == "open yellix.cfg 1") return Fatal(e, CheckSite::SettingsOpen);
+    if (at == "read yellix.cfg 1") return Fatal(e, CheckSite::SettingsRead);
+    if (at == "close yellix.cfg 1") return Fatal(e, CheckSite::SettingsClose);
+    if (at == "open RENEGADE.DAT 1") return Handled(3, "RENEGADE.DAT not found. Read the dam docs.");
+    if (at == "pread RENEGADE.DAT 1") return Fatal(e, CheckSite::ConfigRead);
+    if (at == "close RENEGADE.DAT 1") return Fatal(e, CheckSite::ConfigClose);
+    if (at == "open MULTNODE.DAT 1") return Handled(3, "");
+    if (at == "open YLLIX1.ASW 1") return Handled(3, "Can't open .ASW file");
+    if (at == "read YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerReadSender);
+    if (at == "close YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerClose);
+    // The node table: records 0 to 3 are nodes 1 to 4, each preceded by its end-of-file check.
+    if (c.kind == "fstat" && c.file == "MULTNODE.DAT") {
+        return Fatal(e, CheckSite::NodeTableAtEnd, c.ordinal >= 3, c.ordinal >= 5);
+    }
+    if (c.kind == "pread" && c.file == "MULTNODE.DAT") {
+        return Fatal(e, CheckSite::NodeTableRead, c.ordinal >= 3, false);
+    }
+    // A failed open of a message file is followed by a create, which then finds the file.
+    if (at == "open MESSAGE.2 1" || at == "open MESSAGE.4 1") return Normal();
+    if (c.kind == "lock") return Normal();  // the lock only orders runs among themselves
+    if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
+    if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
+    if (at == "open MESSAGE.4 2") return Handled(5, "Unable to Modify MESSAGE.4!!", true);
+    if (at == "write MESSAGE.4 1") return Fatal(e, CheckSite::MessageAppend, true);
+    if (at == "close MESSAGE.4 1") return Fatal(e, CheckSite::MessageClose, true, true);
+    if (at == "unlink YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerErase, true, true);
+    if (at == "open YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerCreate, true, true, AnswerLeft::Gone);
+    if (at == "close YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerCreatedClose, true, true, AnswerLeft::Empty);
+    ADD_FAILURE() << "no ending known for a failed " << at;
+    return Normal();
+}
+
+struct FaultRun {
+    BbsTree bbs;
+    std::string log;
+    YellixRun* run = nullptr;
+
+    explicit FaultRun(const std::string& fault) {
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
+        bbs.Write("node/MESSAGE.2", kEarlier);
+        bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+        const std::string logPath = bbs / "fault.log";
+        RunOptions options;
+        options.inChild = [fault, logPath] {
+            setenv("YELLIX_FAULT", fault.c_str(), 1);
+            setenv("YELLIX_FAULT_LOG", logPath.c_str(), 1);
+        };
+        options.program = YELLIX_FAULTS_PATH;
+        run = new YellixRun(bbs.path(), {"1"}, options);
+        log = ReadFile(logPath);
+    }
+    ~FaultRun() { delete run; }
+};
+
+std::vector<Call> Trace(const std::string& log) {
+    std::vector<Call> calls;
+    std::istringstream lines(log);
+    std::string word;
+    while (lines >> word) {
+        if (word != "call") continue;
+        Call c;
+        lines >> c.kind >> c.file >> c.ordinal;
+        calls.push_back(c);
+        std::getline(lines, word);
+    }
+    return calls;
+}
+
+// Checks one ending; gives whether it was the expected one.
+bool Check(FaultRun& f, const Expected& want, const std::string& what) {
+    const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    const YellixRun& r = *f.run;
+    EXPECT_EQ(r.run.exitStatus, want.status) << what;
+    EXPECT_EQ(r.run.standardError, want.standardError) << what;
+    if (want.messageRow >= 0) {
+        EXPECT_EQ(r.screen.Row(want.messageRow), want.message) << what;
+    }
+    const std::string answer = f.bbs / "ans/YLLIX1.ASW";
+    switch (want.answer) {
+        case AnswerLeft::Intact: EXPECT_EQ(ReadFile(answer), AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes")) << what; break;
+        case AnswerLeft::Empty: EXPECT_EQ(ReadFile(answer), "") << what; break;
+        case AnswerLeft::Gone: EXPECT_FALSE(std::filesystem::exists(answer)) << what; break;
+    }
+    EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.2"), kEarlier + (want.node2 ? Entry(kLine) : "")) << what;
+    const std::string node4 = f.bbs / "node/MESSAGE.4";
+    if (want.node4) {
+        EXPECT_EQ(ReadFile(node4), Entry(kLine)) << what;
+    } else if (std::filesystem::exists(node4)) {
+        EXPECT_EQ(ReadFile(node4), "") << what;  // created, and the append failed
+    }
+    for (const char* name : {"node/MESSAGE.2", "node/MESSAGE.4"}) {
+        if (std::filesystem::exists(f.bbs / name)) {
+            EXPECT_TRUE(ParseMessageFile(ReadFile(f.bbs / name)).whole) << what;
+        }
+    }
+    return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before;
+}
+
+TEST(FaultInjection, EveryCallOfAFullRunFailsInTurn) {
+    FaultRun clean("0");
+    ASSERT_TRUE(Check(clean, Normal(), "no fault"));
+    const std::vector<Call> calls = Trace(clean.log);
+    ASSERT_GE(calls.size(), 25u);
+
+    struct Mode {
+        const char* name;
+        int error;  // 0: a short transfer
+    } modes[] = {{"EIO", EIO}, {"EDQUOT", EDQUOT}, {"short", 0}};
+    int tried = 0;
+    int asTheTablesSay = 0;
+    for (const Mode& mode : modes) {
+        for (std::size_t n = 1; n <= calls.size(); ++n) {
+            const Call& call = calls[n - 1];
+            const std::string fault = std::to_string(n) + ":" + (mode.error ? std::to_string(mode.error) : "short");
+            FaultRun f(fault);
+            const std::string what = fault + " (" + call.kind + " " + call.file + " " + std::to_string(call.ordinal) + ")";
+            EXPECT_NE(f.log.find("fired " + call.kind + " " + call.file), std::string::npos) << what;
+            ++tried;
+            if (Check(f, mode.error ? WhenFails(call, mode.error) : Normal(), what)) ++asTheTablesSay;
+        }
+    }
+    std::cout << "fault injection: " << tried << " faults tried, " << asTheTablesSay
+              << " ended as the failure tables say\n";
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Many runs at once against a full node table while a second process plays the BBS, and a disk
+// that fills up in the middle of an entry.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+
+#include "tests/message_file.h"
+#include "tests/yellix_run.h"
+
+namespace {
+
+constexpr int kRuns = 64;
+constexpr int kNodes = 255;
+
+std::string Word(int run) { return "w" + std::to_string(100 + run); }
+
+// A line that this test's runs compose: the bell, the sender "u1NN", and the closing code.
+bool IsBroadcast(const std::string& entry, std::string* sender = nullptr) {
+    if (entry.rfind("\x07|11u1", 0) != 0 || entry.size() < 8) return false;
+    if (entry.compare(entry.size() - 3, 3, "%LF") != 0) return false;
+    if (sender) *sender = entry.substr(4, 4);
+    return true;
+}
+
+struct Crowd : BbsTree {
+    Crowd() {
+        Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kNodes, 1)));
+        for (int i = 0; i < kRuns; ++i) {
+            Write("ans/YLLIX" + Word(i) + ".ASW", AnswerFileOf("u" + std::to_string(100 + i), "d", "all at once"));
+        }
+    }
+
+    // Starts every run before waiting for the first; gives how many exited with status 0.
+    int RunAll() const {
+        std::vector<pid_t> children;
+        for (int i = 0; i < kRuns; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                setsid();
+                if (chdir(path().c_str()) != 0) _exit(125);
+                execl(YELLIX_PATH, YELLIX_PATH, Word(i).c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            children.push_back(child);
+        }
+        int clean = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            if (waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) ++clean;
+        }
+        return clean;
+    }
+
+    std::string MessageFile(int node) const { return *this / ("node/MESSAGE." + std::to_string(node)); }
+};
+
+TEST(ManyRuns, EveryFileHoldsEachRunsEntryOnceAndWhole) {
+    Crowd bbs;
+    EXPECT_EQ(bbs.RunAll(), kRuns);
+    int entries = 0;
+    int bad = 0;
+    for (int node = 1; node <= kNodes; ++node) {
+        const ::MessageFile file = ParseMessageFile(ReadFile(bbs.MessageFile(node)));
+        EXPECT_TRUE(file.whole) << node;
+        std::set<std::string> senders;
+        for (const std::string& entry : file.entries) {
+            std::string sender;
+            if (!IsBroadcast(entry, &sender) || !senders.insert(sender).second) ++bad;
+            ++entries;
+        }
+        EXPECT_EQ(senders.size(), static_cast<std::size_t>(kRuns)) << node;
+    }
+    EXPECT_EQ(entries, kRuns * kNodes);
+    EXPECT_EQ(bad, 0);
+    for (int i = 0; i < kRuns; ++i) EXPECT_EQ(ReadFile(bbs / ("ans/YLLIX" + Word(i) + ".ASW")), "");
+    std::cout << "many runs: " << kRuns << " runs, " << entries << " entries, " << bad << " lost or garbled\n";
+}
+
+// Plays the BBS on the nodes: reads message files from the start, as a node does after logon,
+// and now and then deletes or empties one, as the BBS does before each logon.
+struct Reader {
+    int reads = 0;
+    int badEntries = 0;  // a whole entry that is not a broadcast line
+    int inFlight = 0;    // a last entry still being written while it was read
+};
+
+Reader PlayTheBbs(const Crowd& bbs, const std::atomic<bool>* stop) {
+    Reader seen;
+    std::mt19937 random(7);
+    while (!stop->load()) {
+        const int node = 1 + static_cast<int>(random() % kNodes);
+        const std::string name = bbs.MessageFile(node);
+        const int file = open(name.c_str(), O_RDWR);
+        if (file < 0) continue;
+        std::string bytes;
+        char buffer[65536];
+        for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+        ++seen.reads;
+        const ::MessageFile parsed = ParseMessageFile(bytes);
+        for (const std::string& entry : parsed.entries) seen.badEntries += IsBroadcast(entry) ? 0 : 1;
+        seen.inFlight += parsed.whole ? 0 : 1;
+        if (seen.reads % 40 == 0) {
+            if (ftruncate(file, 0) != 0) ++seen.badEntries;
+        } else if (seen.reads % 40 == 20) {
+            unlink(name.c_str());
+        }
+        close(file);
+    }
+    return seen;
+}
+
+TEST(ManyRuns, WhileTheBbsReadsAndEmptiesTheFiles) {
+    Crowd bbs;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        static std::atomic<bool> stop{false};
+        signal(SIGTERM, [](int) { stop = true; });
+        const Reader seen = PlayTheBbs(bbs, &stop);
+        const int counts[3] = {seen.reads, seen.badEntries, seen.inFlight};
+        if (write(pipeFds[1], counts, sizeof counts) != sizeof counts) _exit(1);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    EXPECT_EQ(bbs.RunAll(), kRuns);
+    kill(reader, SIGTERM);
+    int counts[3] = {0, 0, 0};
+    EXPECT_EQ(read(pipeFds[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+    close(pipeFds[0]);
+    waitpid(reader, nullptr, 0);
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[1], 0) << "whole entries that were not broadcast lines";
+    int entries = 0;
+    for (int node = 1; node <= kNodes; ++node) {
+        if (!std::filesystem::exists(bbs.MessageFile(node))) continue;
+        const ::MessageFile file = ParseMessageFile(ReadFile(bbs.MessageFile(node)));
+        EXPECT_TRUE(file.whole) << node;
+        for (const std::string& entry : file.entries) EXPECT_TRUE(IsBroadcast(entry)) << node;
+        entries += static_cast<int>(file.entries.size());
+    }
+    std::cout << "with the BBS reading: " << counts[0] << " reads, " << counts[1] << " garbled entries, "
+              << counts[2] << " reads that met an entry still being written; " << entries
+              << " entries left whole after the emptying\n";
+}
+
+// A small file system that fills up in the middle of an entry.
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k,nr_inodes=64") != 0) {
+            GTEST_SKIP() << "cannot mount a small file system here; the file size limit case covers this";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+TEST_F(FullDisk, AppendThatRunsOutOfSpaceLeavesNoPartialEntry) {
+    const std::string root = dir_.path();
+    const std::string answers = AnswerFileOf("Joe", "d", "a message for a full disk");
+    std::filesystem::create_directories(root + "/ans");
+    std::filesystem::create_directories(root + "/node");
+    auto put = [](const std::string& path, const std::string& bytes) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const ssize_t n = fd < 0 ? -1 : write(fd, bytes.data(), bytes.size());
+        if (fd >= 0) close(fd);
+        return n == static_cast<ssize_t>(bytes.size());
+    };
+    ASSERT_TRUE(put(root + "/RENEGADE.DAT", ConfigRecord("ans/", "node/")));
+    ASSERT_TRUE(put(root + "/yellix.cfg", "says\r\n"));
+    ASSERT_TRUE(put(root + "/node/MULTNODE.DAT", NodeTableOf({1})));
+    ASSERT_TRUE(put(root + "/ans/YLLIX1.ASW", answers));
+    // Whole entries up to 30 bytes short of a page: the next entry needs a page more.
+    std::string earlier;
+    while (earlier.size() + 256 <= 4096 - 30) earlier += Entry(std::string(255, 'e'));
+    earlier += Entry(std::string(4096 - 30 - earlier.size() - 1, 'f'));
+    ASSERT_EQ(earlier.size(), 4066u);
+    ASSERT_TRUE(put(root + "/node/MESSAGE.1", earlier));
+    // Take every page that is left.
+    const int filler = open((root + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(filler, 0);
+    const std::string page(4096, 'x');
+    while (write(filler, page.data(), page.size()) > 0) {
+    }
+    close(filler);
+
+    const YellixRun r(root, {"1"});
+    EXPECT_EQ(r.run.exitStatus, ENOSPC);
+    EXPECT_EQ(r.run.standardError, Report(ENOSPC, CheckSite::MessageAppend));
+    EXPECT_EQ(ReadFile(root + "/node/MESSAGE.1"), earlier);
+    EXPECT_EQ(ReadFile(root + "/ans/YLLIX1.ASW"), answers);
+}
+
+}  // namespace
