@@ -7,5 +7,7 @@ int main(int argc, char** argv) {
     PrepareProcess();
     static RunState state;
     InitConsole(state.console, SystemTerminal());
-    return FinishProcess(RunProgram(state, CountCommandWords(argc, argv)));
+    const Ending ending = RunProgram(state, CountCommandWords(argc, argv));
+    FlushConsole(state.console);
+    return FinishProcess(ending);
 }

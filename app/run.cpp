@@ -43,7 +43,7 @@ CommandWords CountCommandWords(int argc, const char* const* argv) {
             if (i == arg.size()) break;
             const std::size_t start = i;
             while (i < arg.size() && !Separates(arg[i])) ++i;
-            if (words.count++ == 0) words.first = arg.substr(start, i - start);
+            if (words.count++ == 0) words.first = Slice(arg, start, i - start);
         }
     }
     return words;

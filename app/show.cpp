@@ -7,11 +7,11 @@ CountedString ForDisplay(const CountedString& entry) {
     CountedString out;
     const std::string_view s = entry.View();
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s.substr(i, 3) == "%LF" || s.substr(i, 3) == "%lf") {
+        if (Slice(s, i, 3) == "%LF" || Slice(s, i, 3) == "%lf") {
             Append(out, "\r\n");
             i += 2;
         } else if (s[i] != '\x07') {
-            Append(out, s.substr(i, 1));
+            Append(out, Slice(s, i, 1));
         }
     }
     return out;

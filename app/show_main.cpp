@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     ClearScreen(console);
     if (argc < 2) {
         Say(console, 15, {"usage: yellix-show MESSAGE-FILE..."});
+        FlushConsole(console);
         return 2;
     }
     int status = 0;
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
             Say(console, 8, {"no entries"});
         }
     }
+    FlushConsole(console);
     return status;
 }

@@ -89,6 +89,8 @@ void EndLine(Console& c) {
     ReportCursor(c);
 }
 
+void FlushConsole(Console& c) { c.terminal->Flush(); }
+
 void SetTextColour(Console& c, std::uint8_t colour) {
     if (colour > 15) colour = static_cast<std::uint8_t>((colour & 15) | 0x80);
     c.attribute = static_cast<TextAttribute>((c.attribute & 0x70) | colour);
@@ -100,8 +102,8 @@ void WriteColoured(Console& c, const CountedString& text) {
     std::size_t i = 0;
     while (i < s.size()) {
         if (s[i] == kBar) {
-            Put(c, s.substr(shownFrom, i - shownFrom));
-            SetTextColour(c, static_cast<std::uint8_t>(ColourCodeValue(s.substr(i + 1, 2))));
+            Put(c, Slice(s, shownFrom, i - shownFrom));
+            SetTextColour(c, static_cast<std::uint8_t>(ColourCodeValue(Slice(s, i + 1, 2))));
             // The bar hides itself and the two characters after it, but a bar among those two
             // is a code of its own.
             std::size_t next = i + 1;
@@ -111,7 +113,7 @@ void WriteColoured(Console& c, const CountedString& text) {
         }
         ++i;
     }
-    Put(c, s.substr(shownFrom));
+    Put(c, Slice(s, shownFrom));
     ReportCursor(c);
 }
 

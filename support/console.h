@@ -25,6 +25,9 @@ void ClearScreen(Console& console);
 void WriteColoured(Console& console, const CountedString& text);
 void WritePlain(Console& console, const CountedString& text);
 void EndLine(Console& console);
+// Puts everything written so far on the screen. The process does this before it ends, so that
+// whatever follows it, a report on standard error included, comes after.
+void FlushConsole(Console& console);
 void SetTextColour(Console& console, std::uint8_t colour);
 // The number written in at most two characters, or 0 when they hold none.
 std::int32_t ColourCodeValue(std::string_view text);

@@ -1,5 +1,5 @@
 // The console on a POSIX terminal: ANSI/VT sequences on the controlling terminal, never on
-// standard output. Output is gathered and handed over in one write per console operation.
+// standard output. A whole run's drawing is gathered and handed over in as few writes as fit.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -78,7 +78,6 @@ public:
     void SetCursor(int row, int column, std::uint8_t attribute) override {
         MoveTo(row, column);
         Pen(attribute);
-        Flush();
     }
 
     void Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars,
@@ -105,6 +104,18 @@ public:
     }
 
     void Bell() override { Put("\a"); }
+
+    // Console output never fails: what the terminal refuses is dropped.
+    void Flush() override {
+        int done = 0;
+        while (done < used_) {
+            const ssize_t n = write(fd_, buffer_ + done, static_cast<std::size_t>(used_ - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<int>(n);
+        }
+        used_ = 0;
+    }
 
 private:
     static int Decimal(char* out, int value) {
@@ -173,18 +184,6 @@ private:
         if (used_ + count > static_cast<int>(sizeof buffer_)) Flush();
         std::memcpy(buffer_ + used_, bytes, static_cast<std::size_t>(count));
         used_ += count;
-    }
-
-    // Console output never fails: what the terminal refuses is dropped.
-    void Flush() {
-        int done = 0;
-        while (done < used_) {
-            const ssize_t n = write(fd_, buffer_ + done, static_cast<std::size_t>(used_ - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<int>(n);
-        }
-        used_ = 0;
     }
 
     int fd_ = -1;

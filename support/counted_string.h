@@ -16,6 +16,14 @@ struct CountedString {
     constexpr bool operator==(const CountedString& other) const { return View() == other.View(); }
 };
 
+// The part of s from pos on, at most n characters; never more than s holds. (The library's own
+// substr can throw, which would bring the whole exception runtime into the program.)
+constexpr std::string_view Slice(std::string_view s, std::size_t pos, std::size_t n = std::string_view::npos) {
+    if (pos > s.size()) pos = s.size();
+    if (n > s.size() - pos) n = s.size() - pos;
+    return std::string_view(s.data() + pos, n);
+}
+
 static_assert(sizeof(CountedString) == 1 + kMaxLength, "stored as a length byte and characters");
 
 // The bytes of the stored form: the length byte, then the characters.
@@ -61,8 +69,7 @@ constexpr CountedString Copy(const CountedString& s, int i, int k) {
     if (k < 0) k = 0;
     if (i > s.length) return {};
     const int left = s.length - i + 1;
-    return Text(s.View().substr(static_cast<std::size_t>(i - 1),
-                                static_cast<std::size_t>(k < left ? k : left)));
+    return Text(Slice(s.View(), static_cast<std::size_t>(i - 1), static_cast<std::size_t>(k < left ? k : left)));
 }
 
 // s without the k characters from position i on.

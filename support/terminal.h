@@ -6,7 +6,6 @@
 
 class Terminal {
 public:
-    virtual ~Terminal() = default;
 
     // The screen size; 0 where the terminal reports none.
     virtual void Size(int& columns, int& rows) = 0;
@@ -14,7 +13,7 @@ public:
     virtual std::uint8_t AttributeAtCursor() = 0;
     virtual void GetCursor(int& row, int& column) = 0;
     // Ends every console operation: where the cursor stands and the attribute in which text that
-    // follows the program shows. The terminal may hand its output over here.
+    // follows the program shows.
     virtual void SetCursor(int row, int column, std::uint8_t attribute) = 0;
     // Draws the bytes as code page 437 glyphs from (row, column) on, all in one attribute. The
     // run never passes the right edge and holds no byte that the console interprets.
@@ -23,6 +22,11 @@ public:
     // Scrolls the whole screen up; the freed lines at the bottom are blank in the attribute.
     virtual void ScrollUp(int lines, std::uint8_t attribute) = 0;
     virtual void Bell() = 0;
+    // Hands over whatever the terminal still holds back.
+    virtual void Flush() = 0;
+
+protected:
+    ~Terminal() = default;  // never deleted through this interface
 };
 
 // The process's own console: the controlling terminal, or one that draws nothing when there is

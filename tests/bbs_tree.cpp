@@ -59,3 +59,15 @@ void WriteSampleBbs(const std::string& directory) {
               AnswerFileOf("Alice Older", "9:05 AM  Thu Feb 17, 2000", "older entry, still first in the file") +
                   AnswerFileOf("Bob Newer", "5:43 PM  Fri Feb 18, 2000", "newer entry, appended after"));
 }
+
+void WriteSizedBbs(const std::string& directory, int records, int occupied) {
+    const std::filesystem::path root(directory);
+    std::vector<std::uint16_t> users(static_cast<std::size_t>(records), 0);
+    for (int i = 0; i < occupied && records > 0; ++i) {
+        users[static_cast<std::size_t>(static_cast<long>(i) * records / occupied)] = static_cast<std::uint16_t>(i + 1);
+    }
+    WriteFile(root / "RENEGADE.DAT", ConfigRecord("ans/", "node/"));
+    WriteFile(root / "yellix.cfg", "says\r\n");
+    WriteFile(root / "node/MULTNODE.DAT", NodeTableOf(users));
+    WriteFile(root / "ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+}

@@ -21,3 +21,7 @@ std::string AnswerFileOf(std::string_view user, std::string_view date, std::stri
 // a node table whose users are 0, 5, 0 and 256, a message file for node 2 with two entries, and
 // the answer files "YLLIX1.ASW" and "YLLIX2.ASW".
 void WriteSampleBbs(const std::string& directory);
+
+// Writes a BBS with a node table of the given size, the occupied nodes spread evenly, a settings
+// file, and the answer file "YLLIX1.ASW".
+void WriteSizedBbs(const std::string& directory, int records, int occupied);

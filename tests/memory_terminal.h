@@ -44,6 +44,7 @@ public:
         }
     }
     void Bell() override { ++bells; }
+    void Flush() override {}
 
     Cell& At(int row, int column) { return cells_[static_cast<std::size_t>(row * columns_ + column)]; }
     std::string RowText(int row) {
