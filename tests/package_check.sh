@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the .deb with CPack and checks its metadata and contents with dpkg-deb; lints the
+# manual pages.
+set -euo pipefail
+build=$1
+source=$2
+mandoc -T lint -W warning "$source/doc/yellix.1" "$source/doc/yellix-show.1"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
+deb=$(ls "$out"/yellix_*.deb)
+info=$(dpkg-deb -I "$deb")
+for field in "Package: yellix" "Version: 1.6" "Architecture: $(dpkg --print-architecture)" "Depends: libc6" "Maintainer: " "Description: broadcast door"; do
+  grep -q "$field" <<< "$info" || { echo "missing in control: $field" >&2; echo "$info" >&2; exit 1; }
+done
+contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+for path in ./usr/bin/yellix ./usr/bin/yellix-show ./usr/share/man/man1/yellix.1 ./usr/share/man/man1/yellix-show.1 \
+            ./usr/share/doc/yellix/examples/yellix.cfg ./usr/share/doc/yellix/README.md; do
+  grep -qx "$path" <<< "$contents" || { echo "missing in package: $path" >&2; echo "$contents" >&2; exit 1; }
+done
+if grep -q "yellix-sample\|yellix-faults\|yellix_tests" <<< "$contents"; then
+  echo "test programs in the package" >&2
+  exit 1
+fi
+mkdir "$out/root"
+dpkg-deb -x "$deb" "$out/root"
+cmp "$out/root/usr/share/doc/yellix/examples/yellix.cfg" "$source/examples/yellix.cfg"
+echo "package: $(basename "$deb") holds the programs, manual pages and example settings"

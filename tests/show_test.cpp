@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "tests/yellix_run.h"
+
+namespace {
+
+const std::string kLine = "\x07|11Joe Sysop says |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10Hello all nodes%LF";
+
+YellixRun Show(const TempDir& dir, const std::vector<std::string>& files) {
+    RunOptions options;
+    options.program = YELLIX_SHOW_PATH;
+    return YellixRun(dir.path(), files, options);
+}
+
+TEST(MessageViewer, ListsEntriesInColourWithLineCodesAsBreaks) {
+    TempDir dir;
+    dir.Write("MESSAGE.2", Entry("^1Hello from node 1") + Entry(kLine));
+    const YellixRun r = Show(dir, {"MESSAGE.2"});
+    const Screen& s = r.screen;
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(s.Row(0), "MESSAGE.2");
+    EXPECT_EQ(s.Row(1), "entry 1, 19 characters:");
+    EXPECT_EQ(s.Row(2), "^1Hello from node 1");
+    EXPECT_EQ(s.Row(3), "entry 2, 73 characters:");
+    EXPECT_EQ(s.Row(4), "Joe Sysop says (Yellix/2 v1.6\u0393):");
+    EXPECT_EQ(s.Row(5), "*Hello all nodes");
+    EXPECT_EQ(s.Cell(4, 0).fg, AnsiIndex(11));
+    EXPECT_EQ(s.Cell(4, 15).fg, AnsiIndex(5));
+    EXPECT_EQ(s.Cell(4, 16).fg, AnsiIndex(13));
+    EXPECT_EQ(s.Cell(5, 0).fg, AnsiIndex(14));
+    EXPECT_EQ(s.Cell(5, 1).fg, AnsiIndex(10));
+    EXPECT_EQ(s.bells, 0);
+}
+
+TEST(MessageViewer, DamagedFileIsReportedNotGuessedAt) {
+    TempDir dir;
+    dir.Write("MESSAGE.1", Entry("whole") + std::string(1, '\x32') + "only ten..");
+    const YellixRun r = Show(dir, {"MESSAGE.1"});
+    EXPECT_EQ(r.run.exitStatus, 1);
+    EXPECT_EQ(r.screen.Row(2), "whole");
+    EXPECT_EQ(r.screen.Row(3), "damaged: the entry at byte 6 claims 50 characters, only 10 follow");
+    EXPECT_EQ(r.screen.Cell(3, 0).fg, AnsiIndex(12));
+}
+
+TEST(MessageViewer, MissingFileAndNoFile) {
+    TempDir dir;
+    dir.Write("MESSAGE.3", "");
+    const YellixRun r = Show(dir, {"MESSAGE.3", "MESSAGE.9"});
+    EXPECT_EQ(r.run.exitStatus, 2);
+    EXPECT_EQ(r.screen.Row(0), "MESSAGE.3");
+    EXPECT_EQ(r.screen.Row(1), "no entries");
+    EXPECT_EQ(r.screen.Row(2), "cannot read MESSAGE.9 (error 2)");
+    const YellixRun none = Show(dir, {});
+    EXPECT_EQ(none.run.exitStatus, 2);
+    EXPECT_EQ(none.screen.Row(0), "usage: yellix-show MESSAGE-FILE...");
+}
+
+}  // namespace
