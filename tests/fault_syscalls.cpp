@@ -23,9 +23,9 @@ struct Injector {
     std::map<std::string, int> ordinals;     // calls so far of one kind on one file
 
     Injector() {
-        if (const char* spec = std::getenv("YELLIX_FAULT")) {
-            target = std::strtol(spec, nullptr, 10);
-            const char* colon = std::strchr(spec, ':');
+        if (const char* fault = std::getenv("YELLIX_FAULT")) {
+            target = std::strtol(fault, nullptr, 10);
+            const char* colon = std::strchr(fault, ':');
             error = colon && std::strcmp(colon + 1, "short") != 0 ? std::atoi(colon + 1) : 0;
         }
     }
