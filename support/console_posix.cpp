@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "support/terminal.h"
@@ -54,6 +55,9 @@ class VtTerminal final : public Terminal {
 public:
     VtTerminal() {
         fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        // Started in the background of a terminal that stops background writers, the run would
+        // stop at its first drawing and never end.
+        if (fd_ >= 0) std::signal(SIGTTOU, SIG_IGN);
     }
 
     void Size(int& columns, int& rows) override {

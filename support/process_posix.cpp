@@ -13,7 +13,9 @@ void PrepareProcess() {
 int FinishProcess(const Ending& ending) {
     if (ending.kind != Ending::Kind::Report) return ending.status;
     const RuntimeErrorReport report = FormatRuntimeError(ending.status, ending.site);
-    // A failure to write the report changes nothing about the ending.
+    // A failure to write the report changes nothing about the ending, not even when standard
+    // error is a pipe that nobody reads any more.
+    std::signal(SIGPIPE, SIG_IGN);
     if (write(STDERR_FILENO, report.text, static_cast<std::size_t>(report.length)) < 0) {
     }
     return ending.status;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "tests/yellix_run.h"
@@ -85,6 +90,36 @@ TEST(UsagePath, WithoutAControllingTerminalNothingIsDrawnAndTheRunEnds) {
     EXPECT_EQ(r.run.standardError, "");
 }
 
+// A door may be started in a background process group, on a terminal that stops background
+// writers: the run must neither stop nor lose its drawing.
+TEST(UsagePath, InTheBackgroundOfATerminalThatStopsBackgroundWriters) {
+    TempDir empty;
+    RunOptions options;
+    options.inChild = [] {
+        const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+        const pid_t foreground = fork();
+        if (foreground == 0) {  // holds the foreground for a while, then goes
+            setpgid(0, 0);
+            const int devNull = open("/dev/null", O_RDWR);
+            for (int fd = 0; fd < 3; ++fd) dup2(devNull, fd);
+            sleep(3);
+            _exit(0);
+        }
+        setpgid(foreground, foreground);
+        termios modes{};
+        tcgetattr(tty, &modes);
+        modes.c_lflag |= TOSTOP;
+        tcsetattr(tty, TCSANOW, &modes);
+        signal(SIGTTOU, SIG_IGN);  // only while handing the terminal over
+        tcsetpgrp(tty, foreground);
+        signal(SIGTTOU, SIG_DFL);
+        close(tty);
+    };
+    const YellixRun r(empty.path(), {}, options);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.screen.Row(0), kUsageBanner);
+}
+
 TEST(UsagePath, TerminalOfAnotherSize) {
     TempDir empty;
     RunOptions options;
@@ -142,6 +177,20 @@ TEST(RunPath, MissingSettingsFileEndsWithTheReportOnAClearedScreen) {
     EXPECT_EQ(r.run.standardError, Report(2, CheckSite::SettingsOpen));
     for (int row = 0; row < 25; ++row) EXPECT_EQ(r.screen.Row(row), "") << row;
     EXPECT_EQ(r.screen.CursorRow(), 0);
+}
+
+TEST(RunPath, ReportThatCannotBeWrittenStillEndsWithItsCode) {
+    BbsTree bbs;
+    std::filesystem::remove(bbs / "yellix.cfg");
+    RunOptions options;
+    options.inChild = [] {
+        int unread[2];
+        if (pipe(unread) != 0) _exit(124);
+        close(unread[0]);
+        dup2(unread[1], 2);
+    };
+    const YellixRun r(bbs.path(), {"1"}, options);
+    EXPECT_EQ(r.run.exitStatus, 2);
 }
 
 }  // namespace
