@@ -1,6 +1,7 @@
 // Many runs at once against a full node table while a second process plays the BBS, and a disk
 // that fills up in the middle of an entry.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,17 +87,18 @@ TEST(ManyRuns, EveryFileHoldsEachRunsEntryOnceAndWhole) {
 }
 
 // Plays the BBS on the nodes: reads message files from the start, as a node does after logon,
-// and now and then deletes or empties one, as the BBS does before each logon.
+// and now and then deletes or empties one, as the BBS does before each logon. Its counts live in
+// memory shared with the test.
 struct Reader {
-    int reads = 0;
-    int badEntries = 0;  // a whole entry that is not a broadcast line
-    int inFlight = 0;    // a last entry still being written while it was read
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> badEntries{0};  // a whole entry that is not a broadcast line
+    std::atomic<int> inFlight{0};    // a last entry still being written while it was read
 };
 
-Reader PlayTheBbs(const Crowd& bbs, const std::atomic<bool>* stop) {
-    Reader seen;
+void PlayTheBbs(const Crowd& bbs, Reader& seen) {
     std::mt19937 random(7);
-    while (!stop->load()) {
+    while (!seen.stop.load()) {
         const int node = 1 + static_cast<int>(random() % kNodes);
         const std::string name = bbs.MessageFile(node);
         const int file = open(name.c_str(), O_RDWR);
@@ -104,42 +106,36 @@ Reader PlayTheBbs(const Crowd& bbs, const std::atomic<bool>* stop) {
         std::string bytes;
         char buffer[65536];
         for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-        ++seen.reads;
+        const int reads = ++seen.reads;
         const ::MessageFile parsed = ParseMessageFile(bytes);
         for (const std::string& entry : parsed.entries) seen.badEntries += IsBroadcast(entry) ? 0 : 1;
         seen.inFlight += parsed.whole ? 0 : 1;
-        if (seen.reads % 40 == 0) {
+        if (reads % 40 == 0) {
             if (ftruncate(file, 0) != 0) ++seen.badEntries;
-        } else if (seen.reads % 40 == 20) {
+        } else if (reads % 40 == 20) {
             unlink(name.c_str());
         }
         close(file);
     }
-    return seen;
 }
 
 TEST(ManyRuns, WhileTheBbsReadsAndEmptiesTheFiles) {
     Crowd bbs;
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+    void* shared = mmap(nullptr, sizeof(Reader), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    Reader& seen = *new (shared) Reader;
     const pid_t reader = fork();
     if (reader == 0) {
-        static std::atomic<bool> stop{false};
-        signal(SIGTERM, [](int) { stop = true; });
-        const Reader seen = PlayTheBbs(bbs, &stop);
-        const int counts[3] = {seen.reads, seen.badEntries, seen.inFlight};
-        if (write(pipeFds[1], counts, sizeof counts) != sizeof counts) _exit(1);
+        PlayTheBbs(bbs, seen);
         _exit(0);
     }
-    close(pipeFds[1]);
     EXPECT_EQ(bbs.RunAll(), kRuns);
-    kill(reader, SIGTERM);
-    int counts[3] = {0, 0, 0};
-    EXPECT_EQ(read(pipeFds[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
-    close(pipeFds[0]);
+    // However the runs and the reader were scheduled, the reader has met the files.
+    for (int wait = 0; wait < 1000 && seen.reads.load() < 20; ++wait) usleep(10000);
+    seen.stop = true;
     waitpid(reader, nullptr, 0);
-    EXPECT_GT(counts[0], 0);
-    EXPECT_EQ(counts[1], 0) << "whole entries that were not broadcast lines";
+    EXPECT_GE(seen.reads.load(), 20);
+    EXPECT_EQ(seen.badEntries.load(), 0) << "whole entries that were not broadcast lines";
     int entries = 0;
     for (int node = 1; node <= kNodes; ++node) {
         if (!std::filesystem::exists(bbs.MessageFile(node))) continue;
@@ -148,9 +144,10 @@ TEST(ManyRuns, WhileTheBbsReadsAndEmptiesTheFiles) {
         for (const std::string& entry : file.entries) EXPECT_TRUE(IsBroadcast(entry)) << node;
         entries += static_cast<int>(file.entries.size());
     }
-    std::cout << "with the BBS reading: " << counts[0] << " reads, " << counts[1] << " garbled entries, "
-              << counts[2] << " reads that met an entry still being written; " << entries
-              << " entries left whole after the emptying\n";
+    std::cout << "with the BBS reading: " << seen.reads.load() << " reads, " << seen.badEntries.load()
+              << " garbled entries, " << seen.inFlight.load() << " reads that met an entry still being written; "
+              << entries << " entries left whole after the emptying\n";
+    munmap(shared, sizeof(Reader));
 }
 
 // A small file system that fills up in the middle of an entry.
