@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
             Say(console, 8, {"no entries"});
         }
     }
+    // Whatever follows on the terminal shows in light grey again, not in an entry's last colour.
+    SetTextColour(console, 7);
+    WritePlain(console, CountedString{});
     FlushConsole(console);
     return status;
 }

@@ -30,6 +30,7 @@ TEST(MessageViewer, ListsEntriesInColourWithLineCodesAsBreaks) {
     EXPECT_EQ(s.Cell(5, 0).fg, AnsiIndex(14));
     EXPECT_EQ(s.Cell(5, 1).fg, AnsiIndex(10));
     EXPECT_EQ(s.bells, 0);
+    EXPECT_EQ(s.PenForeground(), AnsiIndex(7));
 }
 
 TEST(MessageViewer, DamagedFileIsReportedNotGuessedAt) {
