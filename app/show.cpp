@@ -17,19 +17,19 @@ CountedString ForDisplay(const CountedString& entry) {
     return out;
 }
 
-void Line(Console& console, std::initializer_list<std::string_view> pieces) {
+}  // namespace
+
+void SayLine(Console& console, std::uint8_t colour, std::initializer_list<std::string_view> pieces) {
+    SetTextColour(console, colour);
     WritePlain(console, Join(pieces));
     EndLine(console);
 }
-
-}  // namespace
 
 ShowResult ShowMessageFile(Console& console, const CountedString& name) {
     ShowResult result;
     RecordFile file;
     if ((result.opened = OpenRecordFile(file, name, 1, kReadOnlyDenyNone)) != kIoOk) return result;
-    SetTextColour(console, 15);
-    Line(console, {name.View()});
+    SayLine(console, 15, {name.View()});
     for (;;) {
         const std::uint32_t offset = file.position;
         CountedString entry;
@@ -45,9 +45,8 @@ ShowResult ShowMessageFile(Console& console, const CountedString& name) {
             break;
         }
         ++result.entries;
-        SetTextColour(console, 8);
-        Line(console, {"entry ", DecimalText(result.entries).View(), ", ",
-                       DecimalText(entry.length).View(), " characters:"});
+        SayLine(console, 8, {"entry ", DecimalText(result.entries).View(), ", ",
+                             DecimalText(entry.length).View(), " characters:"});
         SetTextColour(console, 7);
         WriteColoured(console, ForDisplay(entry));
         EndLine(console);

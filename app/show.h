@@ -17,3 +17,5 @@ struct ShowResult {
 };
 
 ShowResult ShowMessageFile(Console& console, const CountedString& name);
+// One line of the viewer's own, in one colour.
+void SayLine(Console& console, std::uint8_t colour, std::initializer_list<std::string_view> pieces);

@@ -3,16 +3,6 @@
 #include "app/show.h"
 #include "support/process.h"
 
-namespace {
-
-void Say(Console& console, std::uint8_t colour, std::initializer_list<std::string_view> pieces) {
-    SetTextColour(console, colour);
-    WritePlain(console, Join(pieces));
-    EndLine(console);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     PrepareProcess();
     Console console;
@@ -20,7 +10,7 @@ int main(int argc, char** argv) {
     // The console draws on a screen of its own, from the top; what stood there gives way.
     ClearScreen(console);
     if (argc < 2) {
-        Say(console, 15, {"usage: yellix-show MESSAGE-FILE..."});
+        SayLine(console, 15, {"usage: yellix-show MESSAGE-FILE..."});
         FlushConsole(console);
         return 2;
     }
@@ -29,15 +19,15 @@ int main(int argc, char** argv) {
         const CountedString name = Text(argv[i]);
         const ShowResult shown = ShowMessageFile(console, name);
         if (shown.damaged) {
-            Say(console, 12, {"damaged: the entry at byte ", DecimalText(shown.damagedAt).View(),
-                              " claims ", DecimalText(shown.claimed).View(), " characters, only ",
-                              DecimalText(shown.present).View(), " follow"});
+            SayLine(console, 12, {"damaged: the entry at byte ", DecimalText(shown.damagedAt).View(),
+                                  " claims ", DecimalText(shown.claimed).View(), " characters, only ",
+                                  DecimalText(shown.present).View(), " follow"});
             status = status == 0 ? 1 : status;
         } else if (shown.opened != kIoOk) {
-            Say(console, 12, {"cannot read ", name.View(), " (error ", DecimalText(shown.opened).View(), ")"});
+            SayLine(console, 12, {"cannot read ", name.View(), " (error ", DecimalText(shown.opened).View(), ")"});
             status = 2;
         } else if (shown.entries == 0) {
-            Say(console, 8, {"no entries"});
+            SayLine(console, 8, {"no entries"});
         }
     }
     // Whatever follows on the terminal shows in light grey again, not in an entry's last colour.

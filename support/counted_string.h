@@ -67,9 +67,7 @@ constexpr bool JoinWhole(CountedString& out, std::initializer_list<std::string_v
 constexpr CountedString Copy(const CountedString& s, int i, int k) {
     if (i < 1) i = 1;
     if (k < 0) k = 0;
-    if (i > s.length) return {};
-    const int left = s.length - i + 1;
-    return Text(Slice(s.View(), static_cast<std::size_t>(i - 1), static_cast<std::size_t>(k < left ? k : left)));
+    return Text(Slice(s.View(), static_cast<std::size_t>(i - 1), static_cast<std::size_t>(k)));
 }
 
 // s without the k characters from position i on.

@@ -6,7 +6,6 @@
 
 class Terminal {
 public:
-
     // The screen size; 0 where the terminal reports none.
     virtual void Size(int& columns, int& rows) = 0;
     // The attribute byte of the cell under the cursor, as far as the terminal can tell.
