@@ -1,22 +1,14 @@
 #include "app/answers.h"
 
-Ending ReadSettings(CountedString& phrase) {
-    TextFile file;
-    if (Ending e = CheckIoResult(OpenTextForReading(file, Text("yellix.cfg")), CheckSite::SettingsOpen)) {
-        return e;
-    }
-    if (Ending e = CheckIoResult(ReadLine(file, phrase), CheckSite::SettingsRead)) return e;
-    return CheckIoResult(CloseFile(file), CheckSite::SettingsClose);
-}
-
 bool AnswerFileName(const CountedString& answerDirectory, std::string_view word, CountedString& name) {
     if (word.find_first_of("/\\") != std::string_view::npos) return false;
     return JoinWhole(name, {answerDirectory.View(), "YLLIX", word, ".ASW"});
 }
 
 Ending ReadAnswers(Console& console, const CountedString& answerDirectory, std::string_view word,
-                   TextFile& file, Answers& answers) {
+                   Answers& answers) {
     CountedString name;
+    TextFile file;
     if (!AnswerFileName(answerDirectory, word, name) || OpenTextForReading(file, name) != kIoOk) {
         WritePlain(console, Text("Can't open .ASW file"));
         EndLine(console);
@@ -37,8 +29,9 @@ Ending ReadAnswers(Console& console, const CountedString& answerDirectory, std::
     return GoOn();
 }
 
-Ending ResetAnswerFile(const CountedString& answerDirectory, std::string_view word, TextFile& file) {
+Ending ResetAnswerFile(const CountedString& answerDirectory, std::string_view word) {
     CountedString name;
+    TextFile file;
     // The same name that ReadAnswers opened; it was usable, or the run had ended there.
     AnswerFileName(answerDirectory, word, name);
     if (Ending e = CheckIoResult(EraseFile(name), CheckSite::AnswerErase)) return e;

@@ -4,7 +4,6 @@ namespace {
 
 constexpr char kBell = '\x07';
 constexpr char kEscape = '\x1b';
-constexpr char kGamma = '\xE2';  // the version's mark in code page 437
 
 }  // namespace
 
@@ -16,13 +15,13 @@ CountedString WithoutEscapes(const CountedString& text) {
     return out;
 }
 
-void ComposeBroadcast(Console& console, const CountedString& senderText,
-                      const CountedString& configuredPhrase, const CountedString& messageText,
-                      CountedString& broadcastMessage) {
-    broadcastMessage = Join({"|11", WithoutEscapes(senderText).View(), " ", configuredPhrase.View(),
-                             " |05(|13Yellix/2 v", "1.6", std::string_view(&kGamma, 1),
-                             "|05):%lf|14*|10", WithoutEscapes(messageText).View()});
-    EndLine(console);
-    broadcastMessage = Join({std::string_view(&kBell, 1), broadcastMessage.View(), "%LF"});
-    EndLine(console);
+CountedString ComposeBroadcast(const CountedString& senderText, const CountedString& configuredPhrase,
+                               const CountedString& messageText) {
+    // Built in two steps, each kept to 255 characters: a long line loses its end in the first and
+    // then, for the bell and the closing line code, the last characters again.
+    const CountedString body =
+        Join({"|11", WithoutEscapes(senderText).View(), " ", configuredPhrase.View(), " |05(|13",
+              kProgramName, " v", kVersion, kVersionMark, "|05):%lf|14*|10",
+              WithoutEscapes(messageText).View()});
+    return Join({std::string_view(&kBell, 1), body.View(), "%LF"});
 }

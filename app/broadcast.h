@@ -2,12 +2,18 @@
 // "%lf" and "%LF" line codes.
 #pragma once
 
-#include "support/console.h"
+#include <string_view>
+
+#include "support/counted_string.h"
+
+// The program as it names itself in the broadcast line and on its banners.
+inline constexpr std::string_view kProgramName = "Yellix/2";
+inline constexpr std::string_view kVersion = "1.6";
+inline constexpr std::string_view kVersionMark = "\xE2";  // gamma in code page 437
 
 // Text typed by users reaches other users' terminals: ESC, which starts every control sequence
 // of an ANSI terminal, is taken out. Every other byte stays.
 CountedString WithoutEscapes(const CountedString& text);
 
-void ComposeBroadcast(Console& console, const CountedString& senderText,
-                      const CountedString& configuredPhrase, const CountedString& messageText,
-                      CountedString& broadcastMessage);
+CountedString ComposeBroadcast(const CountedString& senderText, const CountedString& configuredPhrase,
+                               const CountedString& messageText);

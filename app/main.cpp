@@ -6,8 +6,14 @@
 int main(int argc, char** argv) {
     PrepareProcess();
     static RunState state;
-    InitConsole(state.console, SystemTerminal());
-    const Ending ending = RunProgram(state, CountCommandWords(argc, argv));
-    FlushConsole(state.console);
-    return FinishProcess(ending);
+    Console console;
+    InitConsole(console, SystemTerminal());
+    const Ending ending = RunProgram(console, state, CountCommandWords(argc, argv));
+    // The screen is complete before the report follows it.
+    FlushConsole(console);
+    if (ending.kind == Ending::Kind::Report) {
+        const RuntimeErrorReport report = FormatRuntimeError(ending.status, ending.site);
+        WriteStandardError(report.text, report.length);
+    }
+    return ending.status;
 }

@@ -1,18 +1,20 @@
 #include "app/run.h"
 
 #include "app/broadcast.h"
+#include "app/settings.h"
 
 namespace {
 
-constexpr std::string_view kGamma = "\xE2";
 constexpr std::string_view kCredit = "a broadcast door for Renegade sysops";
 
 CountedString UsageBanner() {
-    return Join({"|08 %% |15Yellix/2  1.6", kGamma, "|11 os/2 |07", kCredit, " |08%%"});
+    return Join({"|08 %% |15", kProgramName, "  ", kVersion, kVersionMark, "|11 os/2 |07", kCredit,
+                 " |08%%"});
 }
 
 CountedString RunBanner() {
-    return Join({"|08 %% |15Yellix/2  v1.6", kGamma, "|11 os/2     |07", kCredit, " |08%%"});
+    return Join({"|08 %% |15", kProgramName, "  v", kVersion, kVersionMark, "|11 os/2     |07",
+                 kCredit, " |08%%"});
 }
 
 CountedString RuleLine() {
@@ -29,6 +31,35 @@ void WriteLine(Console& console, const CountedString& text) {
 }
 
 bool Separates(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+Ending ConfigEnding(Console& console, const ConfigOutcome& outcome) {
+    switch (outcome.step) {
+        case ConfigOutcome::Step::Done: return GoOn();
+        case ConfigOutcome::Step::NotFound:
+            WriteLine(console, Text("|04RENEGADE.DAT |15not found. Read the dam docs."));
+            return PlainEnd();
+        case ConfigOutcome::Step::Read: return CheckIoResult(outcome.code, CheckSite::ConfigRead);
+        case ConfigOutcome::Step::Close: return CheckIoResult(outcome.code, CheckSite::ConfigClose);
+    }
+    return PlainEnd();
+}
+
+Ending DeliveryEnding(Console& console, const DeliveryOutcome& outcome) {
+    using Step = DeliveryOutcome::Step;
+    switch (outcome.step) {
+        case Step::Done: return GoOn();
+        case Step::TableAtEnd: return CheckIoResult(outcome.code, CheckSite::NodeTableAtEnd);
+        case Step::TableSeek: return CheckIoResult(outcome.code, CheckSite::NodeTableSeek);
+        case Step::TableRead: return CheckIoResult(outcome.code, CheckSite::NodeTableRead);
+        case Step::Unreachable:
+            WritePlain(console, Join({"Unable to Modify MESSAGE.", DecimalText(outcome.node).View(), "!!"}));
+            EndLine(console);
+            return PlainEnd();
+        case Step::Append: return CheckIoResult(outcome.code, CheckSite::MessageAppend);
+        case Step::Close: return CheckIoResult(outcome.code, CheckSite::MessageClose);
+    }
+    return PlainEnd();
+}
 
 }  // namespace
 
@@ -49,9 +80,8 @@ CommandWords CountCommandWords(int argc, const char* const* argv) {
     return words;
 }
 
-Ending RunProgram(RunState& state, const CommandWords& words) {
+Ending RunProgram(Console& console, RunState& state, const CommandWords& words) {
     state.FileShareMode = kReadWriteDenyNone;
-    Console& console = state.console;
     if (words.count != 1) {
         ClearScreen(console);
         WriteLine(console, UsageBanner());
@@ -65,24 +95,24 @@ Ending RunProgram(RunState& state, const CommandWords& words) {
     EndLine(console);
     WriteLine(console, RunBanner());
     WriteLine(console, RuleLine());
-    if (Ending e = RunBroadcast(state, words.first)) return e;
+    if (Ending e = RunBroadcast(console, state, words.first)) return e;
     return PlainEnd();
 }
 
-Ending RunBroadcast(RunState& state, std::string_view word) {
-    Console& console = state.console;
-    if (Ending e = ReadBbsConfig(console, state.FileShareMode, state.BbsConfig)) return e;
+Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
+    if (Ending e = ConfigEnding(console, ReadBbsConfig(state.FileShareMode, state.BbsConfig))) return e;
     const CountedString answerDirectory = AnswerDirectory(state.BbsConfig);
     const CountedString nodeDirectory = NodeDirectory(state.BbsConfig);
-    if (Ending e = OpenNodeTable(nodeDirectory, state.FileShareMode, state.nodeTable)) return e;
-    if (Ending e = ReadAnswers(console, answerDirectory, word, state.answerFile, state.answers)) {
+    if (!OpenNodeTable(nodeDirectory, state.FileShareMode, state.NodeTableFile)) return PlainEnd();
+    if (Ending e = ReadAnswers(console, answerDirectory, word, state.Answer)) return e;
+    state.BroadcastMessage = ComposeBroadcast(state.Answer.SenderText, state.ConfiguredPhrase,
+                                              state.Answer.MessageText);
+    EndLine(console);
+    EndLine(console);
+    if (Ending e = DeliveryEnding(console, DeliverToOccupiedNodes(nodeDirectory, state.FileShareMode,
+                                                                 state.NodeTableFile,
+                                                                 state.BroadcastMessage))) {
         return e;
     }
-    ComposeBroadcast(console, state.answers.SenderText, state.ConfiguredPhrase,
-                     state.answers.MessageText, state.BroadcastMessage);
-    if (Ending e = DeliverToOccupiedNodes(console, nodeDirectory, state.FileShareMode,
-                                          state.nodeTable, state.BroadcastMessage)) {
-        return e;
-    }
-    return ResetAnswerFile(answerDirectory, word, state.answerFile);
+    return ResetAnswerFile(answerDirectory, word);
 }

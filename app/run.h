@@ -1,23 +1,23 @@
-// The run from its start to its end: the command line, the banners, and the broadcast steps in
-// their fixed order. Every step hands its ending back; only the entry point ends the process.
+// The run from its start to its end: the command line, the banners, the broadcast steps in their
+// fixed order, and every text the run shows. Every step hands its ending back; only the entry
+// point ends the process.
 #pragma once
 
 #include <string_view>
 
 #include "app/answers.h"
+#include "app/ending.h"
 #include "bbs/config.h"
 #include "bbs/nodes.h"
 #include "support/console.h"
-#include "support/fileio.h"
 
+// What the run keeps from one step to the next, from start to exit.
 struct RunState {
-    Console console;
     OpenMode FileShareMode = kReadWriteDenyNone;
     CountedString ConfiguredPhrase;
     BbsConfigRecord BbsConfig;
-    NodeTable nodeTable;
-    TextFile answerFile;
-    Answers answers;
+    NodeTable NodeTableFile;  // stays open until the process ends
+    Answers Answer;
     CountedString BroadcastMessage;
 };
 
@@ -30,5 +30,5 @@ struct CommandWords {
 CommandWords CountCommandWords(int argc, const char* const* argv);
 
 // Needs the console set up; gives how the run ends.
-Ending RunProgram(RunState& state, const CommandWords& words);
-Ending RunBroadcast(RunState& state, std::string_view word);
+Ending RunProgram(Console& console, RunState& state, const CommandWords& words);
+Ending RunBroadcast(Console& console, RunState& state, std::string_view word);

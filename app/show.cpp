@@ -28,15 +28,15 @@ void SayLine(Console& console, std::uint8_t colour, std::initializer_list<std::s
 ShowResult ShowMessageFile(Console& console, const CountedString& name) {
     ShowResult result;
     RecordFile file;
-    if ((result.opened = OpenRecordFile(file, name, 1, kReadOnlyDenyNone)) != kIoOk) return result;
+    if ((result.failure = OpenRecordFile(file, name, 1, kReadOnlyDenyNone)) != kIoOk) return result;
     SayLine(console, 15, {name.View()});
     for (;;) {
         const std::uint32_t offset = file.position;
         CountedString entry;
         std::uint32_t got = 0;
-        if ((result.opened = ReadBytes(file, &entry.length, 1, got)) != kIoOk) break;
+        if ((result.failure = ReadRecords(file, &entry.length, 1, got)) != kIoOk) break;
         if (got == 0) break;
-        if ((result.opened = ReadBytes(file, entry.text, entry.length, got)) != kIoOk) break;
+        if ((result.failure = ReadRecords(file, entry.text, entry.length, got)) != kIoOk) break;
         if (got < entry.length) {
             result.damaged = true;
             result.damagedAt = offset;

@@ -8,7 +8,7 @@
 #include "support/fileio.h"
 
 struct ShowResult {
-    IoErrorCode opened = kIoOk;  // the failure to open or read, if any
+    IoErrorCode failure = kIoOk;  // the failure to open or read, if any
     std::uint32_t entries = 0;   // whole entries shown
     bool damaged = false;        // the last entry runs past the end of the file
     std::uint32_t damagedAt = 0;  // byte offset of that entry's length byte

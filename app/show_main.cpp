@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
                                   " claims ", DecimalText(shown.claimed).View(), " characters, only ",
                                   DecimalText(shown.present).View(), " follow"});
             status = status == 0 ? 1 : status;
-        } else if (shown.opened != kIoOk) {
-            SayLine(console, 12, {"cannot read ", name.View(), " (error ", DecimalText(shown.opened).View(), ")"});
+        } else if (shown.failure != kIoOk) {
+            SayLine(console, 12, {"cannot read ", name.View(), " (error ", DecimalText(shown.failure).View(), ")"});
             status = 2;
         } else if (shown.entries == 0) {
             SayLine(console, 8, {"no entries"});

@@ -23,13 +23,13 @@ CountedString NodeDirectory(const BbsConfigRecord& record) {
     return FieldAt(record, kNodeDirectoryOffset);
 }
 
-Ending ReadBbsConfig(Console& console, OpenMode shareMode, BbsConfigRecord& record) {
+ConfigOutcome ReadBbsConfig(OpenMode shareMode, BbsConfigRecord& record) {
+    using Step = ConfigOutcome::Step;
     RecordFile file;
     if (OpenRecordFile(file, Text("RENEGADE.DAT"), kBbsConfigRecordSize, shareMode) != kIoOk) {
-        WriteColoured(console, Text("|04RENEGADE.DAT |15not found. Read the dam docs."));
-        EndLine(console);
-        return PlainEnd();
+        return {Step::NotFound, kIoOk};
     }
-    if (Ending e = CheckIoResult(ReadRecord(file, record.bytes), CheckSite::ConfigRead)) return e;
-    return CheckIoResult(CloseFile(file), CheckSite::ConfigClose);
+    if (IoErrorCode code = ReadRecord(file, record.bytes)) return {Step::Read, code};
+    if (IoErrorCode code = CloseFile(file)) return {Step::Close, code};
+    return {};
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "support/console.h"
 #include "support/fileio.h"
 
 inline constexpr std::uint32_t kBbsConfigRecordSize = 9471;
@@ -17,4 +16,12 @@ struct BbsConfigRecord {
 CountedString AnswerDirectory(const BbsConfigRecord& record);
 CountedString NodeDirectory(const BbsConfigRecord& record);
 
-Ending ReadBbsConfig(Console& console, OpenMode shareMode, BbsConfigRecord& record);
+struct ConfigOutcome {
+    enum class Step : std::uint8_t { Done, NotFound, Read, Close };
+    Step step = Step::Done;  // where it stopped
+    IoErrorCode code = kIoOk;  // the failure there
+};
+
+// Reads the record from "RENEGADE.DAT" in the current directory; one that cannot be opened is
+// NotFound.
+ConfigOutcome ReadBbsConfig(OpenMode shareMode, BbsConfigRecord& record);

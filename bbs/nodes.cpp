@@ -1,51 +1,44 @@
 #include "bbs/nodes.h"
 
-Ending OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeTable& table) {
+bool OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeTable& table) {
     CountedString name;
-    if (!JoinWhole(name, {nodeDirectory.View(), "MULTNODE.DAT"}) ||
-        OpenRecordFile(table.file, name, kNodeRecordSize, shareMode) != kIoOk) {
-        return PlainEnd();
-    }
-    return GoOn();
+    return JoinWhole(name, {nodeDirectory.View(), "MULTNODE.DAT"}) &&
+           OpenRecordFile(table.file, name, kNodeRecordSize, shareMode) == kIoOk;
 }
 
-Ending DeliverToOccupiedNodes(Console& console, const CountedString& nodeDirectory,
-                              OpenMode shareMode, NodeTable& table, const CountedString& message) {
+DeliveryOutcome DeliverToOccupiedNodes(const CountedString& nodeDirectory, OpenMode shareMode,
+                                       NodeTable& table, const CountedString& message) {
+    using Step = DeliveryOutcome::Step;
     for (std::int32_t index = 0; index < kMaxNodes; ++index) {
+        const auto node = static_cast<std::uint8_t>(index + 1);
         bool atEnd = false;
-        if (Ending e = CheckIoResult(AtEndOfFile(table.file, atEnd), CheckSite::NodeTableAtEnd)) {
-            return e;
-        }
+        if (IoErrorCode code = AtEndOfFile(table.file, atEnd)) return {Step::TableAtEnd, code, node};
         if (atEnd) break;
-        if (Ending e = CheckIoResult(SeekRecord(table.file, index), CheckSite::NodeTableSeek)) {
-            return e;
-        }
-        if (Ending e = CheckIoResult(ReadRecord(table.file, table.record.bytes),
-                                     CheckSite::NodeTableRead)) {
-            return e;
+        if (IoErrorCode code = SeekRecord(table.file, index)) return {Step::TableSeek, code, node};
+        if (IoErrorCode code = ReadRecord(table.file, table.record.bytes)) {
+            return {Step::TableRead, code, node};
         }
         if (NodeUser(table.record) != 0) {
-            const auto node = static_cast<std::uint8_t>(index + 1);
-            if (Ending e = DeliverToNode(console, nodeDirectory, shareMode, node, message)) return e;
+            const DeliveryOutcome delivered = DeliverToNode(nodeDirectory, shareMode, node, message);
+            if (delivered.step != Step::Done) return delivered;
         }
     }
-    return GoOn();
+    return {};
 }
 
-Ending DeliverToNode(Console& console, const CountedString& nodeDirectory, OpenMode shareMode,
-                     std::uint8_t node, const CountedString& message) {
-    const CountedString number = DecimalText(node);
+DeliveryOutcome DeliverToNode(const CountedString& nodeDirectory, OpenMode shareMode,
+                              std::uint8_t node, const CountedString& message) {
+    using Step = DeliveryOutcome::Step;
     CountedString name;
     RecordFile file;
-    if (!JoinWhole(name, {nodeDirectory.View(), "MESSAGE.", number.View()}) ||
+    if (!JoinWhole(name, {nodeDirectory.View(), "MESSAGE.", DecimalText(node).View()}) ||
         (OpenForAppending(file, name, shareMode) != kIoOk && CreateForAppending(file, name) != kIoOk)) {
-        WritePlain(console, Join({"Unable to Modify MESSAGE.", number.View(), "!!"}));
-        EndLine(console);
-        return PlainEnd();
+        return {Step::Unreachable, kIoOk, node};
     }
     // The stored form: the length byte, then the characters.
     const IoErrorCode appended = AppendEntry(file, StoredForm(message), message.length + 1u);
     const IoErrorCode closed = CloseFile(file);
-    if (Ending e = CheckIoResult(appended, CheckSite::MessageAppend)) return e;
-    return CheckIoResult(closed, CheckSite::MessageClose);
+    if (appended != kIoOk) return {Step::Append, appended, node};
+    if (closed != kIoOk) return {Step::Close, closed, node};
+    return {Step::Done, kIoOk, node};
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "support/console.h"
 #include "support/fileio.h"
 
 inline constexpr std::uint32_t kNodeRecordSize = 198;
@@ -26,8 +25,26 @@ struct NodeTable {
     NodeRecord record;  // the record read last
 };
 
-Ending OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeTable& table);
-Ending DeliverToOccupiedNodes(Console& console, const CountedString& nodeDirectory,
-                              OpenMode shareMode, NodeTable& table, const CountedString& message);
-Ending DeliverToNode(Console& console, const CountedString& nodeDirectory, OpenMode shareMode,
-                     std::uint8_t node, const CountedString& message);
+// False where the table cannot be opened: then no node is served.
+bool OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeTable& table);
+
+// Where a delivery stopped, and why.
+struct DeliveryOutcome {
+    enum class Step : std::uint8_t {
+        Done,
+        TableAtEnd,   // asking whether the table ends
+        TableSeek,
+        TableRead,
+        Unreachable,  // the node's message file could be neither opened nor created
+        Append,
+        Close,
+    };
+    Step step = Step::Done;
+    IoErrorCode code = kIoOk;  // the failure at that step
+    std::uint8_t node = 0;     // the node it concerns, from 1
+};
+
+DeliveryOutcome DeliverToOccupiedNodes(const CountedString& nodeDirectory, OpenMode shareMode,
+                                       NodeTable& table, const CountedString& message);
+DeliveryOutcome DeliverToNode(const CountedString& nodeDirectory, OpenMode shareMode,
+                              std::uint8_t node, const CountedString& message);

@@ -12,7 +12,6 @@
 
 #include "bbs/config.h"
 #include "bbs/nodes.h"
-#include "tests/memory_terminal.h"
 
 namespace {
 
@@ -49,20 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static const std::string directory = ScratchDirectory();
     WriteAll(directory + "MULTNODE.DAT", data, size);
-    MemoryTerminal terminal(80, 25);
-    Console console;
-    InitConsole(console, terminal);
     NodeTable table;
     const CountedString nodeDirectory = Text(directory);
-    if (OpenNodeTable(nodeDirectory, kReadWriteDenyNone, table)) std::abort();
+    if (!OpenNodeTable(nodeDirectory, kReadWriteDenyNone, table)) std::abort();
     const CountedString message = Text("\x07|11fuzz%LF");
-    const Ending ending = DeliverToOccupiedNodes(console, nodeDirectory, kReadWriteDenyNone, table, message);
+    const DeliveryOutcome outcome = DeliverToOccupiedNodes(nodeDirectory, kReadWriteDenyNone, table, message);
     CloseFile(table.file);
 
     const std::size_t records = std::min<std::size_t>(size / 198, 255);
     const bool partial = size % 198 != 0 && size / 198 < 255;
-    if (partial != (ending.kind == Ending::Kind::Report && ending.status == kIoShortRead)) std::abort();
-    if (!partial && ending) std::abort();
+    const bool shortRead = outcome.step == DeliveryOutcome::Step::TableRead && outcome.code == kIoShortRead;
+    if (partial != shortRead) std::abort();
+    if (!partial && outcome.step != DeliveryOutcome::Step::Done) std::abort();
     for (std::size_t i = 0; i < 256; ++i) {
         const std::string name = directory + "MESSAGE." + std::to_string(i + 1);
         const bool occupied = i < records && (data[i * 198] | data[i * 198 + 1]) != 0;

@@ -1,14 +1,48 @@
 // The parts of the file layer that no system call decides: the line rules of text files, the
-// error codes and the fatal report.
+// states of open files and the position of record files.
 #include "support/fileio.h"
 
-#include "support/fileio_system.h"
+#include "support/fileio_platform.h"
 
 namespace {
 
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfText = 26;  // Ctrl-Z
+
+// The name as the system takes it: its characters up to the first NUL.
+struct SystemName {
+    char text[kMaxLength + 1];
+    explicit SystemName(const CountedString& name) {
+        int i = 0;
+        for (; i < name.length && name.text[i] != '\0'; ++i) text[i] = name.text[i];
+        text[i] = '\0';
+    }
+};
+
+IoErrorCode Open(const CountedString& name, const OpenRequest& request, FileHandle& handle) {
+    return SystemOpen(SystemName(name).text, request, handle);
+}
+
+IoErrorCode OpenText(TextFile& file, const CountedString& name, const OpenRequest& request,
+                     TextFile::State state) {
+    file.state = TextFile::State::Closed;
+    file.fill = 0;
+    file.position = 0;
+    if (IoErrorCode code = Open(name, request, file.handle)) return code;
+    file.state = state;
+    return kIoOk;
+}
+
+IoErrorCode OpenRecords(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
+                        const OpenRequest& request) {
+    file.open = false;
+    file.position = 0;
+    if (IoErrorCode code = Open(name, request, file.handle)) return code;
+    file.open = true;
+    file.recordSize = recordSize == 0 ? 1 : recordSize;
+    return kIoOk;
+}
 
 // The next byte without consuming it, filling the buffer when it is used up. Gives -1 at the end
 // of the file.
@@ -17,7 +51,7 @@ IoErrorCode PeekByte(TextFile& file, int& byte) {
         std::uint32_t got = 0;
         file.fill = 0;
         file.position = 0;
-        if (IoErrorCode code = ReadFromHandle(file.handle, file.buffer, sizeof file.buffer, got)) {
+        if (IoErrorCode code = SystemRead(file.handle, file.buffer, sizeof file.buffer, got)) {
             return code;
         }
         file.fill = static_cast<std::uint8_t>(got);
@@ -27,6 +61,16 @@ IoErrorCode PeekByte(TextFile& file, int& byte) {
 }
 
 }  // namespace
+
+IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name) {
+    return OpenText(file, name, {kReadOnlyDenyNone, Creation::ExistingOnly, false},
+                    TextFile::State::Reading);
+}
+
+IoErrorCode CreateText(TextFile& file, const CountedString& name) {
+    return OpenText(file, name, {kReadWriteDenyNone, Creation::CreateOrEmpty, false},
+                    TextFile::State::Writing);
+}
 
 IoErrorCode SkipLine(TextFile& file) {
     if (file.state != TextFile::State::Reading) return kIoNotOpenForReading;
@@ -55,22 +99,73 @@ IoErrorCode ReadLine(TextFile& file, CountedString& line) {
     return SkipLine(file);
 }
 
-IoErrorCode CodeFromSystemError(int systemError) {
-    if (systemError > 88) return -systemError;
-    return systemError;
+IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
+                           OpenMode mode) {
+    return OpenRecords(file, name, recordSize, {mode, Creation::ExistingOnly, false});
 }
 
-RuntimeErrorReport FormatRuntimeError(IoErrorCode code, CheckSite site) {
-    RuntimeErrorReport report{};
-    CountedString text = Text("Runtime error ");
-    Append(text, DecimalText(code).View());
-    Append(text, " at ");
-    const auto location = static_cast<std::uint32_t>(site);
-    char hex[8];
-    for (int i = 0; i < 8; ++i) hex[i] = "0123456789ABCDEF"[(location >> (28 - 4 * i)) & 0xF];
-    Append(text, std::string_view(hex, 8));
-    Append(text, " TID=1.\r\n");
-    for (int i = 0; i < text.length; ++i) report.text[i] = text.text[i];
-    report.length = text.length;
-    return report;
+IoErrorCode OpenForAppending(RecordFile& file, const CountedString& name, OpenMode mode) {
+    return OpenRecords(file, name, 1, {mode, Creation::ExistingOnly, true});
 }
+
+IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name) {
+    return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, true});
+}
+
+IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {
+    if (!file.open) return kIoNotOpen;
+    file.position = static_cast<std::uint32_t>(index) * file.recordSize;
+    return kIoOk;
+}
+
+IoErrorCode AtEndOfFile(RecordFile& file, bool& atEnd) {
+    atEnd = false;
+    if (!file.open) return kIoNotOpen;
+    std::uint64_t size = 0;
+    if (IoErrorCode code = SystemSize(file.handle, size)) return code;
+    atEnd = size == file.position;
+    return kIoOk;
+}
+
+IoErrorCode ReadRecord(RecordFile& file, void* record) {
+    if (!file.open) return kIoNotOpen;
+    std::uint32_t got = 0;
+    const IoErrorCode code = SystemReadAt(file.handle, file.position, record, file.recordSize, got);
+    file.position += got;
+    if (code != kIoOk) return code;
+    return got < file.recordSize ? kIoShortRead : kIoOk;
+}
+
+IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::uint32_t& got) {
+    got = 0;
+    if (!file.open) return kIoNotOpen;
+    std::uint32_t bytes = 0;
+    if (IoErrorCode code =
+            SystemReadAt(file.handle, file.position, data, count * file.recordSize, bytes)) {
+        return code;
+    }
+    file.position += bytes;
+    got = bytes / file.recordSize;
+    return kIoOk;
+}
+
+IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count) {
+    if (!file.open) return kIoNotOpen;
+    return SystemAppend(file.handle, data, count);
+}
+
+IoErrorCode CloseFile(TextFile& file) {
+    if (file.state == TextFile::State::Closed) return kIoNotOpen;
+    file.state = TextFile::State::Closed;
+    file.fill = 0;
+    file.position = 0;
+    return SystemClose(file.handle);
+}
+
+IoErrorCode CloseFile(RecordFile& file) {
+    if (!file.open) return kIoNotOpen;
+    file.open = false;
+    return SystemClose(file.handle);
+}
+
+IoErrorCode EraseFile(const CountedString& name) { return SystemErase(SystemName(name).text); }

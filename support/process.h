@@ -1,10 +1,9 @@
-// The start and the end of the process: the one place that hands an ending to the system.
+// The process around a run: what the system is told before the first step, and the one way out
+// to standard error. Only the entry points end the process.
 #pragma once
 
-#include "support/fileio.h"
-
-// Signals that would end the run mid-way are turned into failures that the steps see.
+// Every signal decision of the process: those that would stop or end the run mid-way are turned
+// into failures that the steps see.
 void PrepareProcess();
-// Writes the fatal report, if the ending carries one, to standard error in one write, and gives
-// the exit status for the entry point to return.
-int FinishProcess(const Ending& ending);
+// Writes the bytes to standard error in one write; a failure changes nothing about the ending.
+void WriteStandardError(const char* text, int length);

@@ -6,6 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+// Repeats a call that a signal interrupted before it did anything. Not for close: a close that
+// reports EINTR has released its descriptor all the same.
+template <typename Call>
+auto RetryOnInterrupt(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
 namespace sys {
 
 #ifndef YELLIX_FAULT_INJECTION

@@ -1,13 +1,14 @@
+// The answer file as the run reads it: lines one and four, the name built from the word, what is
+// left of the file after the run, and the endings when it cannot be read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "tests/expected_line.h"
 #include "tests/message_file.h"
 #include "tests/yellix_run.h"
 
 namespace {
-
-const std::string kFixed2 = " |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10";
 
 // One occupied node, so that what was read shows in its message file.
 struct AnswerTree : BbsTree {
@@ -17,10 +18,6 @@ struct AnswerTree : BbsTree {
         return ParseMessageFile(ReadFile(*this / "node/MESSAGE.1")).entries;
     }
 };
-
-std::string Line(const std::string& sender, const std::string& phrase, const std::string& message) {
-    return "\x07|11" + sender + " " + phrase + kFixed2 + message + "%LF";
-}
 
 TEST(AnswerFile, LinesOneAndFourGiveSenderAndMessage) {
     struct Case {
@@ -43,7 +40,7 @@ TEST(AnswerFile, LinesOneAndFourGiveSenderAndMessage) {
         bbs.Write("ans/YLLIXQ.ASW", c.answers);
         const YellixRun r(bbs.path(), {"Q"});
         EXPECT_EQ(r.run.exitStatus, 0) << c.what;
-        EXPECT_EQ(bbs.Delivered(), std::vector<std::string>{Line(c.sender, "says", c.message)}) << c.what;
+        EXPECT_EQ(bbs.Delivered(), std::vector<std::string>{ExpectedLine(c.sender, "says", c.message)}) << c.what;
         EXPECT_EQ(ReadFile(bbs / "ans/YLLIXQ.ASW"), "") << c.what;
     }
 }
@@ -148,7 +145,7 @@ TEST(SettingsFile, FirstLineIsThePhrase) {
         bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("J", "d", "m"));
         const YellixRun r(bbs.path(), {"1"});
         EXPECT_EQ(r.run.exitStatus, 0) << c.what;
-        const std::string expected = Line("J", c.phrase, "m").substr(0, 255);
+        const std::string expected = ExpectedLine("J", c.phrase, "m").substr(0, 255);
         EXPECT_EQ(bbs.Delivered(), std::vector<std::string>{expected}) << c.what;
     }
 }

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Every check site names exactly one place in the program, so that a report always says where.
+# Every check site names exactly one place in the program, so that a report always says where,
+# and no two sites share a number.
 set -euo pipefail
 source=$1
-sites=$(sed -n 's/^    \([A-Z][A-Za-z]*\),$/\1/p' "$source/support/check_sites.h")
+list=$(sed -n 's/^    \([A-Z][A-Za-z]*\) = \([0-9]*\),$/\1 \2/p' "$source/app/ending.h")
+sites=$(cut -d' ' -f1 <<< "$list" | grep -v '^None$' || true)
 [ -n "$sites" ] || { echo "no check sites found" >&2; exit 1; }
 status=0
+if [ -n "$(cut -d' ' -f2 <<< "$list" | sort | uniq -d)" ]; then
+  echo "two check sites share a number" >&2
+  status=1
+fi
 for site in $sites; do
   uses=$(grep -rhoE "CheckSite::$site\b" "$source/app" "$source/bbs" | wc -l)
   if [ "$uses" -ne 1 ]; then

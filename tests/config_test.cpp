@@ -1,3 +1,5 @@
+// "RENEGADE.DAT": the two directories read from the record as stored, and every way the file can
+// be missing, short or refused.
 #include <sys/stat.h>
 
 #include <filesystem>

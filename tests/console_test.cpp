@@ -1,3 +1,5 @@
+// The console model on an in-memory screen: colour codes, the character rules of a PC text screen,
+// wrapping and scrolling.
 #include <gtest/gtest.h>
 
 #include "support/console.h"
@@ -99,6 +101,19 @@ TEST_F(ScreenModel, WritePlainShowsCodesAsTheyAre) {
     WritePlain(console, Text("|07 ok"));
     EXPECT_EQ(terminal.RowText(0), "|07 ok");
     EXPECT_EQ(console.attribute, 7);
+}
+
+TEST_F(ScreenModel, OnlyALineOfTheWholeWidthWraps) {
+    struct Case {
+        int length, row, column;
+    } cases[] = {{19, 0, 19}, {20, 1, 0}, {21, 1, 1}, {40, 2, 0}};
+    for (const Case& c : cases) {
+        ClearScreen(console);
+        WritePlain(console, Text(std::string(static_cast<std::size_t>(c.length), 'w')));
+        EXPECT_EQ(terminal.CursorRow(), c.row) << c.length;
+        EXPECT_EQ(terminal.CursorColumn(), c.column) << c.length;
+        EXPECT_EQ(terminal.RowText(0), std::string(static_cast<std::size_t>(std::min(c.length, 20)), 'w'));
+    }
 }
 
 TEST_F(ScreenModel, LineOfExactlyTheWidthWrapsAndEndLineLeavesAnEmptyLine) {

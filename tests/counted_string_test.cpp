@@ -1,3 +1,5 @@
+// Counted strings: joins kept to 255 characters, whole names or none, and the copy, delete and
+// number texts.
 #include <gtest/gtest.h>
 
 #include <string>

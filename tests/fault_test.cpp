@@ -5,14 +5,16 @@
 
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <sstream>
 
+#include "tests/expected_line.h"
 #include "tests/message_file.h"
 #include "tests/yellix_run.h"
 
 namespace {
 
-const std::string kLine = "\x07|11Joe Sysop says |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10Hello all nodes%LF";
+const std::string kLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
 const std::string kEarlier = Entry("\r\n^5Message from Joe Sysop on node 1:^1\r\n") + Entry("^1Hello from node 1");
 
 struct Call {
@@ -170,6 +172,24 @@ TEST(FaultInjection, EveryCallOfAFullRunFailsInTurn) {
     }
     std::cout << "fault injection: " << tried << " faults tried, " << asTheTablesSay
               << " ended as the failure tables say\n";
+}
+
+// A signal that interrupts a call before it did anything makes the call again; a close reports
+// EINTR only after it released the file. Either way the run ends as if nothing had happened.
+TEST(FaultInjection, InterruptedCallsAreMadeAgain) {
+    FaultRun clean("0");
+    const std::vector<Call> calls = Trace(clean.log);
+    const std::set<std::string> repeated = {"open", "read", "pread", "write", "lock", "close"};
+    int tried = 0;
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        const Call& call = calls[n - 1];
+        if (!repeated.count(call.kind)) continue;
+        const std::string fault = std::to_string(n) + ":" + std::to_string(EINTR);
+        FaultRun f(fault);
+        Check(f, Normal(), fault + " (" + call.kind + " " + call.file + ")");
+        ++tried;
+    }
+    EXPECT_GE(tried, 20);
 }
 
 }  // namespace

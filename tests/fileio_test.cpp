@@ -1,3 +1,6 @@
+// The file layer on real files: the line rules of text files, opening and creating, record reads
+// at the edges of a file, the share modes the platform is handed, and appends that other writers
+// share.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -91,7 +94,7 @@ TEST(FileOpening, MissingFileGivesTwoAndLeavesTheVariableClosed) {
     RecordFile records;
     EXPECT_EQ(OpenRecordFile(records, Name(dir / "none"), 1, kReadWriteDenyNone), kIoFileNotFound);
     EXPECT_FALSE(records.open);
-    EXPECT_EQ(CreateRecordFile(records, Name(dir / "none"), 1), kIoOk);
+    EXPECT_EQ(CreateForAppending(records, Name(dir / "none")), kIoOk);
     EXPECT_TRUE(records.open);
     EXPECT_EQ(CloseFile(records), kIoOk);
     EXPECT_EQ(EraseFile(Name(dir / "none")), kIoOk);
@@ -101,15 +104,10 @@ TEST(FileOpening, MissingFileGivesTwoAndLeavesTheVariableClosed) {
 TEST(FileOpening, CreatingEmptiesAnExistingFile) {
     TempDir dir;
     dir.Write("a", "content");
-    dir.Write("b", "content");
     TextFile text;
     ASSERT_EQ(CreateText(text, Name(dir / "a")), kIoOk);
     EXPECT_EQ(CloseFile(text), kIoOk);
-    RecordFile records;
-    ASSERT_EQ(CreateRecordFile(records, Name(dir / "b"), 198), kIoOk);
-    EXPECT_EQ(CloseFile(records), kIoOk);
     EXPECT_EQ(ReadFile(dir / "a"), "");
-    EXPECT_EQ(ReadFile(dir / "b"), "");
 }
 
 TEST(FileOpening, NameEndsAtItsFirstNul) {
@@ -142,9 +140,6 @@ TEST(RecordFiles, PartialLastRecord) {
     dir.Write("r", std::string(198, 'a') + std::string(52, 'b'));
     RecordFile file;
     ASSERT_EQ(OpenRecordFile(file, Name(dir / "r"), 198, kReadWriteDenyNone), kIoOk);
-    std::uint32_t count = 9;
-    EXPECT_EQ(RecordCount(file, count), kIoOk);
-    EXPECT_EQ(count, 1u);
     char record[198];
     EXPECT_EQ(ReadRecord(file, record), kIoOk);
     EXPECT_EQ(file.position, 198u);
@@ -165,10 +160,7 @@ TEST(RecordFiles, EmptyFileAndWholeRecords) {
     dir.Write("two", std::string(396, 'r'));
     RecordFile file;
     ASSERT_EQ(OpenRecordFile(file, Name(dir / "empty"), 198, kReadWriteDenyNone), kIoOk);
-    std::uint32_t count = 9;
     bool atEnd = false;
-    EXPECT_EQ(RecordCount(file, count), kIoOk);
-    EXPECT_EQ(count, 0u);
     EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
     EXPECT_TRUE(atEnd);
     char record[198];
@@ -186,21 +178,20 @@ TEST(RecordFiles, EmptyFileAndWholeRecords) {
     EXPECT_EQ(CloseFile(file), kIoOk);
 }
 
-TEST(RecordFiles, ByteRecordsAppendAtTheCount) {
+TEST(RecordFiles, ReadRecordsCountsWholeRecordsOnly) {
     TempDir dir;
-    dir.Write("m", "old");
+    dir.Write("m", "abcdefg");
     RecordFile file;
-    ASSERT_EQ(OpenRecordFile(file, Name(dir / "m"), 1, kReadWriteDenyNone), kIoOk);
-    std::uint32_t count = 0;
-    std::uint32_t written = 9;
-    EXPECT_EQ(RecordCount(file, count), kIoOk);
-    EXPECT_EQ(SeekRecord(file, static_cast<std::int32_t>(count)), kIoOk);
-    EXPECT_EQ(WriteBytes(file, "new", 0, written), kIoOk);
-    EXPECT_EQ(written, 0u);
-    EXPECT_EQ(WriteBytes(file, "new", 3, written), kIoOk);
-    EXPECT_EQ(written, 3u);
+    ASSERT_EQ(OpenRecordFile(file, Name(dir / "m"), 3, kReadWriteDenyNone), kIoOk);
+    char data[9] = {};
+    std::uint32_t got = 9;
+    EXPECT_EQ(ReadRecords(file, data, 3, got), kIoOk);
+    EXPECT_EQ(got, 2u);  // "abc", "def"; the "g" is no record
+    EXPECT_EQ(std::string(data, 7), "abcdefg");
+    EXPECT_EQ(file.position, 7u);
+    EXPECT_EQ(ReadRecords(file, data, 1, got), kIoOk);
+    EXPECT_EQ(got, 0u);
     EXPECT_EQ(CloseFile(file), kIoOk);
-    EXPECT_EQ(ReadFile(dir / "m"), "oldnew");
 }
 
 TEST(RecordFiles, ClosedVariableGives103) {
@@ -210,11 +201,33 @@ TEST(RecordFiles, ClosedVariableGives103) {
     char record[1];
     EXPECT_EQ(CloseFile(file), kIoNotOpen);
     EXPECT_EQ(SeekRecord(file, 0), kIoNotOpen);
-    EXPECT_EQ(RecordCount(file, n), kIoNotOpen);
     EXPECT_EQ(AtEndOfFile(file, atEnd), kIoNotOpen);
     EXPECT_EQ(ReadRecord(file, record), kIoNotOpen);
-    EXPECT_EQ(WriteBytes(file, "x", 1, n), kIoNotOpen);
+    EXPECT_EQ(ReadRecords(file, record, 1, n), kIoNotOpen);
     EXPECT_EQ(AppendEntry(file, "x", 1), kIoNotOpen);
+}
+
+// Every mode the program uses denies nothing, which POSIX gives by its nature: a second opener of
+// the same file, reading or writing, gets in. A mode that would deny others something cannot be
+// kept on POSIX and is refused instead of granted silently.
+TEST(ShareModes, DenyNoneSharesAndOtherModesAreRefused) {
+    TempDir dir;
+    dir.Write("f", "0123456789");
+    RecordFile first;
+    RecordFile second;
+    ASSERT_EQ(OpenRecordFile(first, Name(dir / "f"), 5, kReadWriteDenyNone), kIoOk);
+    ASSERT_EQ(OpenRecordFile(second, Name(dir / "f"), 5, kReadOnlyDenyNone), kIoOk);
+    char record[5];
+    EXPECT_EQ(ReadRecord(second, record), kIoOk);
+    EXPECT_EQ(CloseFile(second), kIoOk);
+    EXPECT_EQ(CloseFile(first), kIoOk);
+    for (OpenMode mode : {0x02, 0x12, 0x22, 0x32, 0x00, 0x10}) {
+        RecordFile refused;
+        EXPECT_EQ(OpenRecordFile(refused, Name(dir / "f"), 1, mode), EINVAL) << int(mode);
+        EXPECT_FALSE(refused.open);
+    }
+    EXPECT_EQ(kReadWriteDenyNone, 0x42);
+    EXPECT_EQ(kReadOnlyDenyNone, 0x40);
 }
 
 TEST(Appending, CreatingNeverEmptiesAFileThatExistsByNow) {
@@ -278,24 +291,6 @@ TEST(Failures, SystemNumbersBecomeCodes) {
     EXPECT_EQ(CodeFromSystemError(88), 88);
     EXPECT_EQ(CodeFromSystemError(89), -89);
     EXPECT_EQ(CodeFromSystemError(113), -113);
-}
-
-TEST(Failures, ReportText) {
-    auto text = [](IoErrorCode code, std::uint32_t site) {
-        const RuntimeErrorReport r = FormatRuntimeError(code, static_cast<CheckSite>(site));
-        return std::string(r.text, static_cast<std::size_t>(r.length));
-    };
-    EXPECT_EQ(text(2, 0x1F), "Runtime error 2 at 0000001F TID=1.\r\n");
-    EXPECT_EQ(text(-113, 0xABCDEF01), "Runtime error -113 at ABCDEF01 TID=1.\r\n");
-    EXPECT_EQ(text(100, 3), "Runtime error 100 at 00000003 TID=1.\r\n");
-}
-
-TEST(Failures, CheckIoResultGoesOnOnlyAfterSuccess) {
-    EXPECT_FALSE(CheckIoResult(kIoOk, CheckSite::SettingsOpen));
-    const Ending e = CheckIoResult(-113, CheckSite::SettingsRead);
-    EXPECT_EQ(e.kind, Ending::Kind::Report);
-    EXPECT_EQ(e.status, -113);
-    EXPECT_EQ(e.site, CheckSite::SettingsRead);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
+// yellix-show on real message files, read back from a terminal emulator: entries in colour, line
+// codes as breaks, and damaged files reported.
 #include <gtest/gtest.h>
 
+#include "tests/expected_line.h"
 #include "tests/yellix_run.h"
 
 namespace {
 
-const std::string kLine = "\x07|11Joe Sysop says |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10Hello all nodes%LF";
+const std::string kLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
 
 YellixRun Show(const TempDir& dir, const std::vector<std::string>& files) {
     RunOptions options;
@@ -31,6 +34,23 @@ TEST(MessageViewer, ListsEntriesInColourWithLineCodesAsBreaks) {
     EXPECT_EQ(s.Cell(5, 1).fg, AnsiIndex(10));
     EXPECT_EQ(s.bells, 0);
     EXPECT_EQ(s.PenForeground(), AnsiIndex(7));
+}
+
+// Colours above 15 blink on a PC screen; the terminal must be told so, and told again when a
+// colour without blink follows.
+TEST(MessageViewer, BlinkingColoursBlinkOnTheTerminal) {
+    TempDir dir;
+    dir.Write("MESSAGE.1", Entry("|28alarm|12calm|31again"));
+    const YellixRun r = Show(dir, {"MESSAGE.1"});
+    const Screen& s = r.screen;
+    ASSERT_EQ(s.Row(2), "alarmcalmagain");
+    EXPECT_TRUE(s.Cell(2, 0).blink);
+    EXPECT_EQ(s.Cell(2, 0).fg, AnsiIndex(12));
+    EXPECT_FALSE(s.Cell(2, 5).blink);
+    EXPECT_EQ(s.Cell(2, 5).fg, AnsiIndex(12));
+    EXPECT_TRUE(s.Cell(2, 9).blink);
+    EXPECT_EQ(s.Cell(2, 9).fg, AnsiIndex(15));
+    EXPECT_FALSE(s.Cell(1, 0).blink);
 }
 
 TEST(MessageViewer, DamagedFileIsReportedNotGuessedAt) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/check_sites.h"
+#include "app/ending.h"
 #include "tests/bbs_tree.h"
 #include "tests/pty_run.h"
 #include "tests/temp_dir.h"

@@ -1,3 +1,5 @@
+// Delivery to the nodes: the node table walked record by record, one entry for each occupied node,
+// message files created only when absent, and entries whole whatever the disk does.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,13 +11,13 @@
 #include <set>
 
 #include "tests/child_process.h"
+#include "tests/expected_line.h"
 #include "tests/message_file.h"
 #include "tests/yellix_run.h"
 
 namespace {
 
-const std::string kJoeLine =
-    "\x07|11Joe Sysop says |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10Hello all nodes%LF";
+const std::string kJoeLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
 
 struct NodeTree : BbsTree {
     explicit NodeTree(const std::vector<std::uint16_t>& users) {

@@ -1,24 +1,19 @@
+// The broadcast line composed from its three texts: the fixed pieces, the cut at 255 characters,
+// and what is taken out of what users typed.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/broadcast.h"
-#include "tests/memory_terminal.h"
+#include "tests/expected_line.h"
 
 namespace {
 
-const std::string kFixed1 = "\x07|11";
-const std::string kFixed2 = " |05(|13Yellix/2 v1.6\xE2|05):%lf|14*|10";
+const std::string& kFixed1 = kLineStart;
+const std::string& kFixed2 = kLineMiddle;
 
 std::string Compose(const std::string& sender, const std::string& phrase, const std::string& message) {
-    MemoryTerminal terminal(80, 25);
-    Console console;
-    InitConsole(console, terminal);
-    CountedString line = Text("stale");
-    ComposeBroadcast(console, Text(sender), Text(phrase), Text(message), line);
-    EXPECT_EQ(terminal.CursorRow(), 2);  // two empty lines, nothing else
-    EXPECT_EQ(terminal.draws, 0);
-    return std::string(line.View());
+    return std::string(ComposeBroadcast(Text(sender), Text(phrase), Text(message)).View());
 }
 
 TEST(BroadcastLine, EmptyTextsGiveTheFortyFiveFixedBytes) {
@@ -30,7 +25,7 @@ TEST(BroadcastLine, EmptyTextsGiveTheFortyFiveFixedBytes) {
 
 TEST(BroadcastLine, PiecesInOrderWithCodesPassedOnUnchanged) {
     EXPECT_EQ(Compose("Joe Sysop", "says", "Hi |12there %LF 100%"),
-              kFixed1 + "Joe Sysop says" + kFixed2 + "Hi |12there %LF 100%%LF");
+              ExpectedLine("Joe Sysop", "says", "Hi |12there %LF 100%"));
     EXPECT_EQ(Compose("", "yells", "x"), kFixed1 + " yells" + kFixed2 + "x%LF");
 }
 

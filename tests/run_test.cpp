@@ -1,3 +1,5 @@
+// The run as a whole, under a real terminal: the usage path, the banners and their colours, the
+// command line, and how each ending reaches the exit status and standard error.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -1,0 +1,55 @@
+// How a run ends: it goes on, ends plainly with a status, or ends with the fatal report of a file
+// failure and the place that found it. Every step hands its ending back; only main ends the process.
+#pragma once
+
+#include <cstdint>
+
+#include "support/fileio.h"
+
+// Every place that hands a file outcome to CheckIoResult has a site of its own, and the report
+// names it. The numbers are part of what sysops see and look up: never renumber one.
+enum class CheckSite : std::uint32_t {
+    None = 0,
+    SettingsOpen = 1,
+    SettingsRead = 2,
+    SettingsClose = 3,
+    ConfigRead = 4,
+    ConfigClose = 5,
+    AnswerReadSender = 6,
+    AnswerReadSecond = 7,
+    AnswerSkipThird = 8,
+    AnswerReadMessage = 9,
+    AnswerClose = 10,
+    AnswerErase = 11,
+    AnswerCreate = 12,
+    AnswerCreatedClose = 13,
+    NodeTableAtEnd = 14,
+    NodeTableSeek = 15,
+    NodeTableRead = 16,
+    MessageAppend = 17,
+    MessageClose = 18,
+};
+
+struct Ending {
+    enum class Kind : std::uint8_t { GoOn, Plain, Report };
+    Kind kind = Kind::GoOn;
+    std::int32_t status = 0;  // the exit status; for a report, the failure's code
+    CheckSite site = CheckSite::None;
+
+    explicit operator bool() const { return kind != Kind::GoOn; }
+};
+
+inline constexpr Ending GoOn() { return {}; }
+inline constexpr Ending PlainEnd() { return {Ending::Kind::Plain, 0, CheckSite::None}; }
+// Goes on after success; otherwise the fatal report of the failure, found at this site.
+inline constexpr Ending CheckIoResult(IoErrorCode outcome, CheckSite site) {
+    if (outcome == kIoOk) return GoOn();
+    return {Ending::Kind::Report, outcome, site};
+}
+
+// "Runtime error <code> at <site, 8 hex digits> TID=1." and CR LF.
+struct RuntimeErrorReport {
+    char text[48];
+    int length;
+};
+RuntimeErrorReport FormatRuntimeError(IoErrorCode code, CheckSite site);

@@ -1,0 +1,9 @@
+// Code page 437, the character set of a PC text screen, as Unicode: every back end that draws on
+// a screen of another character set shows the same glyphs.
+#pragma once
+
+#include <cstdint>
+
+char32_t Cp437Glyph(std::uint8_t byte);
+// The glyph of the byte in UTF-8, in 1 to 3 bytes; gives how many.
+int Cp437ToUtf8(std::uint8_t byte, char out[3]);

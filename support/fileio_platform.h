@@ -1,0 +1,32 @@
+// What the file layer needs of a platform, and nothing more; fileio_posix.cpp and its kin fill
+// it. Every failure is returned as CodeFromSystemError of the system's own number. Names arrive
+// as the system takes them: NUL-terminated, handed over as stored.
+#pragma once
+
+#include <cstdint>
+
+#include "support/fileio.h"
+
+enum class Creation : std::uint8_t {
+    ExistingOnly,   // the file must exist
+    CreateIfAbsent, // an existing file is opened as it is
+    CreateOrEmpty,  // an existing file is emptied
+};
+
+struct OpenRequest {
+    OpenMode mode = kReadOnlyDenyNone;  // access and share bits, as the caller gave them
+    Creation creation = Creation::ExistingOnly;
+    bool append = false;  // every write lands at the true end of the file
+};
+
+IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle);
+// Reads up to size bytes at the handle's own position; got is 0 at the end of the file.
+IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std::uint32_t& got);
+// Reads at the offset until size bytes are in or the file ends; got is what was read.
+IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
+                         std::uint32_t& got);
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size);
+// The whole entry at the end of a file opened for appending, or nothing of it.
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);
+IoErrorCode SystemClose(FileHandle handle);
+IoErrorCode SystemErase(const char* name);

@@ -1,0 +1,71 @@
+// The terminal on POSIX: VT sequences on the controlling terminal, never on standard output, so
+// that a door runner's redirections see nothing of the drawing. No terminal draws nothing.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "support/syscalls_posix.h"
+#include "support/terminal.h"
+#include "support/vt_encoder.h"
+
+namespace {
+
+class PosixTerminal final : public Terminal, private ByteSink {
+public:
+    PosixTerminal() : fd_(open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC)) {}
+
+    void Size(int& columns, int& rows) override {
+        winsize size{};
+        if (fd_ >= 0 && ioctl(fd_, TIOCGWINSZ, &size) == 0) {
+            columns = size.ws_col;
+            rows = size.ws_row;
+        }
+        // The console takes a standard text screen where the terminal reports no size.
+        vt_.Resize(columns > 0 ? columns : 80, rows > 0 ? rows : 25);
+    }
+
+    // A VT cannot report the cell under its cursor: light grey on black.
+    std::uint8_t AttributeAtCursor() override { return 7; }
+
+    void GetCursor(int& row, int& column) override {
+        row = 0;
+        column = 0;
+    }
+
+    void SetCursor(int row, int column, std::uint8_t attribute) override {
+        if (fd_ >= 0) vt_.SetCursor(row, column, attribute);
+    }
+    void Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars,
+              int count) override {
+        if (fd_ >= 0) vt_.Draw(row, column, attribute, chars, count);
+    }
+    void ScrollUp(int lines, std::uint8_t attribute) override {
+        if (fd_ >= 0) vt_.ScrollUp(lines, attribute);
+    }
+    void Bell() override {
+        if (fd_ >= 0) vt_.Bell();
+    }
+    void Flush() override { vt_.Flush(); }
+
+private:
+    // What the terminal refuses is dropped.
+    void Write(const char* bytes, int count) override {
+        int done = 0;
+        while (done < count) {
+            const ssize_t n = RetryOnInterrupt(
+                [&] { return write(fd_, bytes + done, static_cast<std::size_t>(count - done)); });
+            if (n <= 0) break;
+            done += static_cast<int>(n);
+        }
+    }
+
+    int fd_;
+    VtEncoder vt_{*this};
+};
+
+}  // namespace
+
+Terminal& SystemTerminal() {
+    static PosixTerminal terminal;
+    return terminal;
+}

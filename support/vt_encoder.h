@@ -1,0 +1,41 @@
+// The terminal operations as ANSI/VT sequences with code page 437 glyphs in UTF-8, gathered in a
+// buffer and handed to a sink in as few writes as fit. Knows nothing of where the bytes go.
+#pragma once
+
+#include <cstdint>
+
+class ByteSink {
+public:
+    // Takes the bytes; what cannot be delivered is dropped, as console output never fails.
+    virtual void Write(const char* bytes, int count) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+class VtEncoder {
+public:
+    explicit VtEncoder(ByteSink& sink) : sink_(sink) {}
+
+    // The screen size that full-screen operations work on.
+    void Resize(int columns, int rows);
+    void SetCursor(int row, int column, std::uint8_t attribute);
+    void Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars, int count);
+    void ScrollUp(int lines, std::uint8_t attribute);
+    void Bell();
+    void Flush();
+
+private:
+    void MoveTo(int row, int column);
+    void Pen(std::uint8_t attribute);
+    void Put(const char* bytes, int count);
+
+    ByteSink& sink_;
+    int width_ = 80;
+    int rows_ = 25;
+    int row_ = -1;  // where the terminal's cursor stands; -1 when unknown
+    int column_ = -1;
+    int pen_ = -1;  // the attribute last set on the terminal; -1 before the first
+    char buffer_[4096];
+    int used_ = 0;
+};
