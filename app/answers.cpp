@@ -1,40 +1,95 @@
 #include "app/answers.h"
 
+namespace {
+
+constexpr std::string_view kBlockStart = "User: ";
+
+// Where a failure to read the block's line of this number (from 1) is reported.
+CheckSite LineSite(int line) {
+    constexpr CheckSite kSites[] = {CheckSite::AnswerReadSender, CheckSite::AnswerReadSecond,
+                                    CheckSite::AnswerReadThird, CheckSite::AnswerReadMessage};
+    return line <= 4 ? kSites[line - 1] : CheckSite::AnswerReadFurther;
+}
+
+// One block: its first line, and its fourth if it has one. The first block starts at the first
+// line, whatever it holds; every later one at a line that starts as the BBS starts a block.
+Ending ReadBlock(AnswerReader& reader, CountedString& first, CountedString& fourth) {
+    fourth.length = 0;
+    if (reader.started) {
+        first = reader.nextFirst;
+    } else if (Ending e = CheckIoResult(ReadLine(reader.file, first), LineSite(1))) {
+        return e;
+    }
+    reader.started = true;
+    reader.more = false;
+    for (int line = 2;; ++line) {
+        bool atEnd = false;
+        if (Ending e = CheckIoResult(AtEndOfText(reader.file, atEnd), CheckSite::AnswerAtEnd)) return e;
+        if (atEnd) break;
+        CountedString text;
+        if (Ending e = CheckIoResult(ReadLine(reader.file, text), LineSite(line))) return e;
+        if (Slice(text.View(), 0, kBlockStart.size()) == kBlockStart) {
+            reader.nextFirst = text;
+            reader.more = true;
+            return GoOn();
+        }
+        if (line == 4) fourth = text;
+    }
+    if (Ending e = CheckIoResult(IdentifyFile(reader.file, reader.identity), CheckSite::AnswerIdentify)) {
+        return e;
+    }
+    return CheckIoResult(CloseFile(reader.file), CheckSite::AnswerClose);
+}
+
+}  // namespace
+
 bool AnswerFileName(const CountedString& answerDirectory, std::string_view word, CountedString& name) {
     if (word.find_first_of("/\\") != std::string_view::npos) return false;
     return JoinWhole(name, {answerDirectory.View(), "YLLIX", word, ".ASW"});
 }
 
-Ending ReadAnswers(Console& console, const CountedString& answerDirectory, std::string_view word,
-                   Answers& answers) {
+Ending OpenAnswers(Console& console, const CountedString& answerDirectory, std::string_view word,
+                   AnswerReader& reader) {
     CountedString name;
-    TextFile file;
-    if (!AnswerFileName(answerDirectory, word, name) || OpenTextForReading(file, name) != kIoOk) {
+    if (!AnswerFileName(answerDirectory, word, name) || OpenTextForReading(reader.file, name) != kIoOk) {
         WritePlain(console, Text("Can't open .ASW file"));
         EndLine(console);
         return PlainEnd();
     }
-    CountedString sender;
-    CountedString message;
-    if (Ending e = CheckIoResult(ReadLine(file, sender), CheckSite::AnswerReadSender)) return e;
-    CountedString passedOver;
-    if (Ending e = CheckIoResult(ReadLine(file, passedOver), CheckSite::AnswerReadSecond)) return e;
-    if (Ending e = CheckIoResult(SkipLine(file), CheckSite::AnswerSkipThird)) return e;
-    if (Ending e = CheckIoResult(ReadLine(file, message), CheckSite::AnswerReadMessage)) return e;
-    if (Ending e = CheckIoResult(CloseFile(file), CheckSite::AnswerClose)) return e;
-    if (message.length == 0) return PlainEnd();
-    // The BBS writes its own prompts in front of the answers: "User: " and the question's.
-    answers.SenderText = Delete(sender, 1, 6);
-    answers.MessageText = Delete(message, 1, 7);
     return GoOn();
 }
 
-Ending ResetAnswerFile(const CountedString& answerDirectory, std::string_view word) {
+Ending NextAnswers(AnswerReader& reader, Answers& answers, bool& found) {
+    found = false;
+    while (!reader.started || reader.more) {
+        CountedString first;
+        CountedString fourth;
+        if (Ending e = ReadBlock(reader, first, fourth)) return e;
+        // An empty fourth line is a form that was never answered: nothing to send.
+        if (fourth.length > 0) {
+            // The BBS writes its own prompts in front of the answers: "User: " and the question's.
+            answers.SenderText = Delete(first, 1, 6);
+            answers.MessageText = Delete(fourth, 1, 7);
+            found = true;
+            return GoOn();
+        }
+    }
+    return GoOn();
+}
+
+Ending ResetAnswerFile(const CountedString& answerDirectory, std::string_view word,
+                       const FileIdentity& read) {
     CountedString name;
-    TextFile file;
-    // The same name that ReadAnswers opened; it was usable, or the run had ended there.
+    // The same name that OpenAnswers opened; it was usable, or the run had ended there.
     AnswerFileName(answerDirectory, word, name);
-    if (Ending e = CheckIoResult(EraseFile(name), CheckSite::AnswerErase)) return e;
-    if (Ending e = CheckIoResult(CreateText(file, name), CheckSite::AnswerCreate)) return e;
-    return CheckIoResult(CloseFile(file), CheckSite::AnswerCreatedClose);
+    RecordFile file;
+    // Created again if it is gone: the BBS only ever writes an answer file that exists.
+    if (Ending e = CheckIoResult(OpenOrCreate(file, name), CheckSite::AnswerReopen)) return e;
+    FileIdentity now;
+    const IoErrorCode compared = IdentifyFile(file, now);
+    const IoErrorCode emptied = compared == kIoOk && now == read ? EmptyFile(file) : kIoOk;
+    const IoErrorCode closed = CloseFile(file);
+    if (Ending e = CheckIoResult(compared, CheckSite::AnswerCompare)) return e;
+    if (Ending e = CheckIoResult(emptied, CheckSite::AnswerEmpty)) return e;
+    return CheckIoResult(closed, CheckSite::AnswerResetClose);
 }

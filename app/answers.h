@@ -1,4 +1,6 @@
 // The answer file that the BBS leaves in its answer directory, named after the command-line word.
+// The BBS keeps one block in it for each user who answered, oldest first: "User: " and the name,
+// "Date: " and the time, an empty line, then the form's lines, the question's first.
 #pragma once
 
 #include <string_view>
@@ -7,13 +9,29 @@
 #include "support/console.h"
 
 struct Answers {
-    CountedString SenderText;   // line 1 from its 7th character on
-    CountedString MessageText;  // line 4 from its 8th character on
+    CountedString SenderText;   // the block's line 1 from its 7th character on
+    CountedString MessageText;  // the block's line 4 from its 8th character on
+};
+
+// Reads the answer file one block at a time, so that a file of any size needs no more room than
+// one block's lines.
+struct AnswerReader {
+    TextFile file;
+    FileIdentity identity;    // the file that was read, as it stood when its end was reached
+    CountedString nextFirst;  // the line that starts the next block
+    bool started = false;     // the first block has been read
+    bool more = false;        // a next block starts at nextFirst
 };
 
 // AnswerDirectory + "YLLIX" + word + ".ASW". False where the word could make the name leave the
 // answer directory, or where the whole name would not fit: such a name is never used.
 bool AnswerFileName(const CountedString& answerDirectory, std::string_view word, CountedString& name);
-Ending ReadAnswers(Console& console, const CountedString& answerDirectory, std::string_view word,
-                   Answers& answers);
-Ending ResetAnswerFile(const CountedString& answerDirectory, std::string_view word);
+Ending OpenAnswers(Console& console, const CountedString& answerDirectory, std::string_view word,
+                   AnswerReader& reader);
+// The next block that holds an answer; found is false when none is left. The file is closed when
+// its end is reached.
+Ending NextAnswers(AnswerReader& reader, Answers& answers, bool& found);
+// Empties the answer file, but only while its name still refers to the file that was read, as it
+// was read: a file that the BBS has put in its place since then is left as it is.
+Ending ResetAnswerFile(const CountedString& answerDirectory, std::string_view word,
+                       const FileIdentity& read);

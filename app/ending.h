@@ -15,19 +15,24 @@ enum class CheckSite : std::uint32_t {
     SettingsClose = 3,
     ConfigRead = 4,
     ConfigClose = 5,
-    AnswerReadSender = 6,
+    AnswerReadSender = 6,   // the first line of a block
     AnswerReadSecond = 7,
-    AnswerSkipThird = 8,
-    AnswerReadMessage = 9,
+    AnswerReadThird = 8,
+    AnswerReadMessage = 9,  // the fourth line of a block
     AnswerClose = 10,
-    AnswerErase = 11,
-    AnswerCreate = 12,
-    AnswerCreatedClose = 13,
+    // 11 to 13 named the erasing and re-creating of the answer file, which no run does any more.
     NodeTableAtEnd = 14,
     NodeTableSeek = 15,
     NodeTableRead = 16,
     MessageAppend = 17,
     MessageClose = 18,
+    AnswerAtEnd = 19,       // whether the answer file goes on
+    AnswerReadFurther = 20, // a line of a block after its fourth
+    AnswerIdentify = 21,    // which file was read
+    AnswerReopen = 22,
+    AnswerCompare = 23,     // which file the name now refers to
+    AnswerEmpty = 24,
+    AnswerResetClose = 25,
 };
 
 struct Ending {

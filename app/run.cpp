@@ -104,15 +104,28 @@ Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
     const CountedString answerDirectory = AnswerDirectory(state.BbsConfig);
     const CountedString nodeDirectory = NodeDirectory(state.BbsConfig);
     if (!OpenNodeTable(nodeDirectory, state.FileShareMode, state.NodeTableFile)) return PlainEnd();
-    if (Ending e = ReadAnswers(console, answerDirectory, word, state.Answer)) return e;
-    state.BroadcastMessage = ComposeBroadcast(state.Answer.SenderText, state.ConfiguredPhrase,
-                                              state.Answer.MessageText);
-    EndLine(console);
-    EndLine(console);
-    if (Ending e = DeliveryEnding(console, DeliverToOccupiedNodes(nodeDirectory, state.FileShareMode,
-                                                                 state.NodeTableFile,
-                                                                 state.BroadcastMessage))) {
-        return e;
+    // From here until the answer file is reset no other run reads or resets it.
+    LockRuns(state.NodeTableFile);
+    if (Ending e = OpenAnswers(console, answerDirectory, word, state.AnswerFile)) return e;
+    bool sent = false;
+    for (;;) {
+        bool found = false;
+        if (Ending e = NextAnswers(state.AnswerFile, state.Answer, found)) return e;
+        if (!found) break;
+        state.BroadcastMessage = ComposeBroadcast(state.Answer.SenderText, state.ConfiguredPhrase,
+                                                  state.Answer.MessageText);
+        if (!sent) {
+            EndLine(console);
+            EndLine(console);
+            sent = true;
+        }
+        if (Ending e = DeliveryEnding(console, DeliverToOccupiedNodes(nodeDirectory, state.FileShareMode,
+                                                                     state.NodeTableFile,
+                                                                     state.BroadcastMessage))) {
+            return e;
+        }
     }
-    return ResetAnswerFile(answerDirectory, word);
+    // Without an answer to send, the file is left as it is.
+    if (!sent) return PlainEnd();
+    return ResetAnswerFile(answerDirectory, word, state.AnswerFile.identity);
 }

@@ -17,7 +17,8 @@ struct RunState {
     CountedString ConfiguredPhrase;
     BbsConfigRecord BbsConfig;
     NodeTable NodeTableFile;  // stays open until the process ends
-    Answers Answer;
+    AnswerReader AnswerFile;
+    Answers Answer;  // of the block being sent
     CountedString BroadcastMessage;
 };
 

@@ -6,15 +6,22 @@ bool OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeT
            OpenRecordFile(table.file, name, kNodeRecordSize, shareMode) == kIoOk;
 }
 
+bool LockRuns(NodeTable& table) {
+    bool taken = false;
+    // A file system without locks, or a holder that never lets go, must not stop the node.
+    return LockBytes(table.file, kRunLockOffset, 1, kRunLockWaitMs, taken) == kIoOk && taken;
+}
+
 DeliveryOutcome DeliverToOccupiedNodes(const CountedString& nodeDirectory, OpenMode shareMode,
                                        NodeTable& table, const CountedString& message) {
     using Step = DeliveryOutcome::Step;
     for (std::int32_t index = 0; index < kMaxNodes; ++index) {
         const auto node = static_cast<std::uint8_t>(index + 1);
+        // Each walk starts from the first record, whatever an earlier one left.
+        if (IoErrorCode code = SeekRecord(table.file, index)) return {Step::TableSeek, code, node};
         bool atEnd = false;
         if (IoErrorCode code = AtEndOfFile(table.file, atEnd)) return {Step::TableAtEnd, code, node};
         if (atEnd) break;
-        if (IoErrorCode code = SeekRecord(table.file, index)) return {Step::TableSeek, code, node};
         if (IoErrorCode code = ReadRecord(table.file, table.record.bytes)) {
             return {Step::TableRead, code, node};
         }

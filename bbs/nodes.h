@@ -28,6 +28,14 @@ struct NodeTable {
 // False where the table cannot be opened: then no node is served.
 bool OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeTable& table);
 
+// Runs of this program take their turns on one lock: a byte of the node table far beyond any
+// record, which the BBS never reads, so that the lock keeps no BBS out of any file even where
+// locks are mandatory. Held until the process ends.
+inline constexpr std::uint64_t kRunLockOffset = 0x7FFFFFF0;
+inline constexpr std::uint32_t kRunLockWaitMs = 5000;
+// Waits at most about kRunLockWaitMs; false when the run goes on without the lock.
+bool LockRuns(NodeTable& table);
+
 // Where a delivery stopped, and why.
 struct DeliveryOutcome {
     enum class Step : std::uint8_t {

@@ -67,11 +67,6 @@ IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name) {
                     TextFile::State::Reading);
 }
 
-IoErrorCode CreateText(TextFile& file, const CountedString& name) {
-    return OpenText(file, name, {kReadWriteDenyNone, Creation::CreateOrEmpty, false},
-                    TextFile::State::Writing);
-}
-
 IoErrorCode SkipLine(TextFile& file) {
     if (file.state != TextFile::State::Reading) return kIoNotOpenForReading;
     int byte = 0;
@@ -97,6 +92,35 @@ IoErrorCode ReadLine(TextFile& file, CountedString& line) {
         ++file.position;
     }
     return SkipLine(file);
+}
+
+IoErrorCode AtEndOfText(TextFile& file, bool& atEnd) {
+    atEnd = true;
+    if (file.state != TextFile::State::Reading) return kIoNotOpenForReading;
+    int byte = 0;
+    if (IoErrorCode code = PeekByte(file, byte)) return code;
+    atEnd = byte < 0 || byte == kEndOfText;
+    return kIoOk;
+}
+
+IoErrorCode IdentifyFile(const TextFile& file, FileIdentity& identity) {
+    if (file.state == TextFile::State::Closed) return kIoNotOpen;
+    return SystemIdentify(file.handle, identity);
+}
+
+IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name) {
+    return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, false});
+}
+
+IoErrorCode IdentifyFile(const RecordFile& file, FileIdentity& identity) {
+    if (!file.open) return kIoNotOpen;
+    return SystemIdentify(file.handle, identity);
+}
+
+IoErrorCode EmptyFile(RecordFile& file) {
+    if (!file.open) return kIoNotOpen;
+    file.position = 0;
+    return SystemTruncate(file.handle, 0);
 }
 
 IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
@@ -154,6 +178,18 @@ IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count)
     return SystemAppend(file.handle, data, count);
 }
 
+IoErrorCode LockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length,
+                      std::uint32_t timeoutMs, bool& taken) {
+    taken = false;
+    if (!file.open) return kIoNotOpen;
+    constexpr std::uint32_t kStepMs = 1;
+    for (std::uint32_t waited = 0;; waited += kStepMs) {
+        if (IoErrorCode code = SystemTryLock(file.handle, offset, length, taken)) return code;
+        if (taken || waited >= timeoutMs) return kIoOk;
+        SystemPause(kStepMs);
+    }
+}
+
 IoErrorCode CloseFile(TextFile& file) {
     if (file.state == TextFile::State::Closed) return kIoNotOpen;
     file.state = TextFile::State::Closed;
@@ -167,5 +203,3 @@ IoErrorCode CloseFile(RecordFile& file) {
     file.open = false;
     return SystemClose(file.handle);
 }
-
-IoErrorCode EraseFile(const CountedString& name) { return SystemErase(SystemName(name).text); }

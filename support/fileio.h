@@ -38,7 +38,7 @@ struct FileHandle {
 };
 
 struct TextFile {
-    enum class State : std::uint8_t { Closed, Reading, Writing };
+    enum class State : std::uint8_t { Closed, Reading };
     State state = State::Closed;
     FileHandle handle;
     std::uint8_t buffer[128] = {};
@@ -53,15 +53,31 @@ struct RecordFile {
     std::uint32_t position = 0;  // byte offset of the next read
 };
 
+// Which file an open handle refers to, and its size: two handles with equal volume and file
+// numbers refer to the same file, whatever names it has now.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::uint64_t size = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name);
-// Creates the file, or empties one that exists, for writing.
-IoErrorCode CreateText(TextFile& file, const CountedString& name);
 // The next line without its line end, cut to 255 characters; empty at the end of the text.
 IoErrorCode ReadLine(TextFile& file, CountedString& line);
 IoErrorCode SkipLine(TextFile& file);
+// True at the end of the file and at a Ctrl-Z, after which every line is empty.
+IoErrorCode AtEndOfText(TextFile& file, bool& atEnd);
+IoErrorCode IdentifyFile(const TextFile& file, FileIdentity& identity);
 
 IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
                            OpenMode mode);
+// Opens the file read-write, creating it when it is absent; an existing file keeps what it holds.
+IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name);
+IoErrorCode IdentifyFile(const RecordFile& file, FileIdentity& identity);
+// Cuts the file to no bytes.
+IoErrorCode EmptyFile(RecordFile& file);
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index);
 IoErrorCode AtEndOfFile(RecordFile& file, bool& atEnd);
 // Reads one whole record at the position; fewer bytes than a record is kIoShortRead.
@@ -74,11 +90,15 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
 IoErrorCode OpenForAppending(RecordFile& file, const CountedString& name, OpenMode mode);
 // Creates the file only when it is absent; one that exists by now is opened as it is.
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name);
-// Appends all bytes as one entry, serialised with other runs by an advisory lock that readers
-// may ignore. An entry that lands only in part is cut off again, so the file never holds a
-// partial one, and the failure is returned.
+// Appends all bytes as one entry in one write. An entry that lands only in part is cut off again,
+// so the file never holds a partial one, and the failure is returned.
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count);
+
+// Takes an exclusive lock on bytes of the file, waiting for it at most about timeoutMs. Other
+// holders of the same lock are kept waiting; readers and writers that take no lock never are, as
+// long as the bytes are ones that nobody reads or writes. The lock lasts until the file is closed.
+IoErrorCode LockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length,
+                      std::uint32_t timeoutMs, bool& taken);
 
 IoErrorCode CloseFile(TextFile& file);
 IoErrorCode CloseFile(RecordFile& file);
-IoErrorCode EraseFile(const CountedString& name);

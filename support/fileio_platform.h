@@ -10,7 +10,6 @@
 enum class Creation : std::uint8_t {
     ExistingOnly,   // the file must exist
     CreateIfAbsent, // an existing file is opened as it is
-    CreateOrEmpty,  // an existing file is emptied
 };
 
 struct OpenRequest {
@@ -26,7 +25,12 @@ IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std:
 IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
                          std::uint32_t& got);
 IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size);
+IoErrorCode SystemIdentify(FileHandle handle, FileIdentity& identity);
+IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size);
 // The whole entry at the end of a file opened for appending, or nothing of it.
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);
+// Tries once for an exclusive lock of the bytes; taken is false while another holds it.
+IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken);
+// Waits about this long, between two tries of a lock.
+void SystemPause(std::uint32_t milliseconds);
 IoErrorCode SystemClose(FileHandle handle);
-IoErrorCode SystemErase(const char* name);

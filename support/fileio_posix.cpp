@@ -2,6 +2,7 @@
 // is exactly what deny-none asks; a mode that would deny others something cannot be kept here and
 // is refused with EINVAL rather than granted silently. Names are handed over as stored.
 #include <cerrno>
+#include <ctime>
 
 #include "support/fileio_platform.h"
 #include "support/syscalls_posix.h"
@@ -24,7 +25,6 @@ int CreationFlags(Creation creation) {
     switch (creation) {
         case Creation::ExistingOnly: return 0;
         case Creation::CreateIfAbsent: return O_CREAT;
-        case Creation::CreateOrEmpty: return O_CREAT | O_TRUNC;
     }
     return 0;
 }
@@ -70,14 +70,41 @@ IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
     return kIoOk;
 }
 
-IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
-    const int fd = Descriptor(handle);
-    // Held until the close. Where the file system offers no locks, the single appending write
-    // still keeps entries whole.
+IoErrorCode SystemIdentify(FileHandle handle, FileIdentity& identity) {
+    struct stat status {};
+    if (sys::fstat(Descriptor(handle), &status) != 0) return LastError();
+    identity.volume = static_cast<std::uint64_t>(status.st_dev);
+    identity.file = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+    return kIoOk;
+}
+
+IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
+    const int result =
+        RetryOnInterrupt([&] { return sys::ftruncate(Descriptor(handle), static_cast<off_t>(size)); });
+    return result == 0 ? kIoOk : LastError();
+}
+
+IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    RetryOnInterrupt([&] { return sys::lock(fd, &lock); });
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = static_cast<off_t>(length);
+    const int result = RetryOnInterrupt([&] { return sys::lock(Descriptor(handle), &lock); });
+    taken = result == 0;
+    if (result == 0 || errno == EAGAIN || errno == EACCES) return kIoOk;
+    return LastError();
+}
+
+void SystemPause(std::uint32_t milliseconds) {
+    timespec pause{0, static_cast<long>(milliseconds) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
+    const int fd = Descriptor(handle);
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
     off_t entryStart = -1;
@@ -104,5 +131,3 @@ IoErrorCode SystemClose(FileHandle handle) {
     if (sys::close(Descriptor(handle)) != 0 && errno != EINTR) return LastError();
     return kIoOk;
 }
-
-IoErrorCode SystemErase(const char* name) { return sys::unlink(name) == 0 ? kIoOk : LastError(); }

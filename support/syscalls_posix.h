@@ -32,11 +32,11 @@ inline ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
     return ::pwrite(fd, buffer, count, offset);
 }
 inline int fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
-inline int lock(int fd, struct flock* lock) { return ::fcntl(fd, F_SETLKW, lock); }
+// Tries once for the lock; never waits.
+inline int lock(int fd, struct flock* lock) { return ::fcntl(fd, F_SETLK, lock); }
 inline off_t lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 inline int close(int fd) { return ::close(fd); }
-inline int unlink(const char* path) { return ::unlink(path); }
 
 #else
 
@@ -50,7 +50,6 @@ int lock(int fd, struct flock* lock);
 off_t lseek(int fd, off_t offset, int whence);
 int ftruncate(int fd, off_t length);
 int close(int fd);
-int unlink(const char* path);
 
 #endif
 

@@ -33,7 +33,6 @@ TEST(AnswerFile, LinesOneAndFourGiveSenderAndMessage) {
         {"fourth line of 1", "User: Jo\r\n\r\n\r\nx", "Jo", ""},
         {"fourth line of spaces", "User: Jo\r\n\r\n\r\n         \r\n", "Jo", "  "},
         {"leading characters not compared", "123456ab\r\n\r\n\r\n1234567cd", "ab", "cd"},
-        {"only the first block", AnswerFileOf("Alice", "d", "first") + AnswerFileOf("Bob", "d", "second"), "Alice", "first"},
     };
     for (const Case& c : cases) {
         AnswerTree bbs;
@@ -45,11 +44,83 @@ TEST(AnswerFile, LinesOneAndFourGiveSenderAndMessage) {
     }
 }
 
+// The BBS keeps one block for each user who answered, oldest first; each block that holds an
+// answer is sent once, as its own line, in the order of the file.
+TEST(AnswerBlocks, EveryBlockWithAnAnswerIsSentOldestFirst) {
+    const std::string alice = AnswerFileOf("Alice", "d", "first");
+    const std::string bob = AnswerFileOf("Bob", "d", "second");
+    const std::string lineA = ExpectedLine("Alice", "says", "first");
+    const std::string lineB = ExpectedLine("Bob", "says", "second");
+    struct Case {
+        const char* what;
+        std::string answers;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"two blocks", alice + bob, {lineA, lineB}},
+        {"an empty answer between two", alice + "User: Eve\r\nDate: d\r\n\r\n\r\n" + bob, {lineA, lineB}},
+        {"a block too short for an answer", alice + "User: Eve\r\nDate: d\r\n" + bob, {lineA, lineB}},
+        {"the form's further lines are no blocks", alice + "Line 5\r\nuser: x\r\n User: y\r\n" + bob, {lineA, lineB}},
+        {"the first block starts at line 1 whatever it holds", "garbage\r\n\r\n\r\n1234567m\r\n" + bob,
+         {ExpectedLine("e", "says", "m"), lineB}},
+        {"an empty prompt line is still an answer", alice + AnswerFileOf("Eve", "d", ""), {lineA, ExpectedLine("Eve", "says", "")}},
+        {"a first block without an answer", "User: Eve\r\n\r\n\r\n\r\n" + bob, {lineB}},
+        {"three blocks, the last without a line end",
+         alice + bob + "User: Carol\r\nDate: d\r\n\r\nEnter: third", {lineA, lineB, ExpectedLine("Carol", "says", "third")}},
+    };
+    for (const Case& c : cases) {
+        AnswerTree bbs;
+        bbs.Write("ans/YLLIXQ.ASW", c.answers);
+        const YellixRun r(bbs.path(), {"Q"});
+        EXPECT_EQ(r.run.exitStatus, 0) << c.what;
+        EXPECT_EQ(r.run.standardError, "") << c.what;
+        EXPECT_EQ(bbs.Delivered(), c.lines) << c.what;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIXQ.ASW"), "") << c.what;
+        EXPECT_EQ(r.screen.Row(3), "") << c.what;  // two empty lines, once, as for one block
+        EXPECT_EQ(r.screen.CursorRow(), 5) << c.what;
+    }
+}
+
+// The sample's YLLIX2.ASW: two users answered before a run; both lines reach both occupied nodes.
+TEST(AnswerBlocks, SampleWithTwoUsersReachesEveryNode) {
+    TempDir dir;
+    WriteSampleBbs(dir.path());
+    dir.Write("yellix.cfg", "says\r\n");
+    const std::string before = ReadFile(dir / "node/MESSAGE.2");
+    const YellixRun r(dir.path(), {"2"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    const std::string older = ExpectedLine("Alice Older", "says", "older entry, still first in the file");
+    const std::string newer = ExpectedLine("Bob Newer", "says", "newer entry, appended after");
+    EXPECT_EQ(ReadFile(dir / "node/MESSAGE.2"), before + Entry(older) + Entry(newer));
+    EXPECT_EQ(ReadFile(dir / "node/MESSAGE.4"), Entry(older) + Entry(newer));
+    EXPECT_EQ(ReadFile(dir / "ans/YLLIX2.ASW"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "node/MESSAGE.1"));
+}
+
+// A file that holds many blocks is read in pieces, never at once.
+TEST(AnswerBlocks, ManyBlocksOfLongLines) {
+    AnswerTree bbs;
+    std::string answers;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i) {
+        const std::string user = "user" + std::to_string(i);
+        const std::string answer = std::to_string(i) + std::string(180, 'a');
+        answers += "User: " + user + "\r\nDate: " + std::string(300, 'd') + "\r\n\r\nEnter: " + answer + "\r\n" +
+                   std::string(400, 'f') + "\r\n";
+        lines.push_back(ExpectedLine(user, "says", answer).substr(0, 255));
+    }
+    bbs.Write("ans/YLLIX1.ASW", answers);
+    const YellixRun r(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(bbs.Delivered(), lines);
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+}
+
 TEST(AnswerFile, EmptyFourthLineEndsSilentlyAndLeavesTheFile) {
     const std::string cases[] = {
         "", "User: Joe\r\n2\r\n3\r\n", "User: Joe\r\n2\r\n3\r\n\r\n5 not read\r\n",
         "User: Joe\n2\n3\nEnter: LF alone ends no line\n",
         "User: Joe\r\n2\r\n\x1a" "3\r\nEnter: behind Ctrl-Z\r\n",
+        "User: Ann\r\n2\r\n3\r\n\r\nUser: Bob\r\n2\r\nUser: Cy\r\n",  // several blocks, none answered
     };
     for (const std::string& answers : cases) {
         AnswerTree bbs;

@@ -127,7 +127,7 @@ int fstat(int fd, struct stat* status) {
 }
 
 int lock(int fd, struct flock* lock) {
-    return Simple("lock", fd, [&] { return ::fcntl(fd, F_SETLKW, lock); });
+    return Simple("lock", fd, [&] { return ::fcntl(fd, F_SETLK, lock); });
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
@@ -153,15 +153,6 @@ int close(int fd) {
         return -1;
     }
     return result;
-}
-
-int unlink(const char* path) {
-    Injector& in = injector();
-    if (in.Hit("unlink", Injector::Base(path)) && in.error) {
-        errno = in.error;
-        return -1;
-    }
-    return ::unlink(path);
 }
 
 }  // namespace sys

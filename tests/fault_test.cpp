@@ -58,6 +58,8 @@ Expected WhenFails(const Call& c, int e) {
     if (at == "open MULTNODE.DAT 1") return Handled(3, "");
     if (at == "open YLLIX1.ASW 1") return Handled(3, "Can't open .ASW file");
     if (at == "read YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerReadSender);
+    if (at == "read YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerAtEnd);  // the end of the file
+    if (at == "fstat YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerIdentify);
     if (at == "close YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerClose);
     // The node table: records 0 to 3 are nodes 1 to 4, each preceded by its end-of-file check.
     if (c.kind == "fstat" && c.file == "MULTNODE.DAT") {
@@ -68,15 +70,16 @@ Expected WhenFails(const Call& c, int e) {
     }
     // A failed open of a message file is followed by a create, which then finds the file.
     if (at == "open MESSAGE.2 1" || at == "open MESSAGE.4 1") return Normal();
-    if (c.kind == "lock") return Normal();  // the lock only orders runs among themselves
+    if (c.kind == "lock") return Normal();  // without the lock a run goes on: it only orders runs
     if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
     if (at == "open MESSAGE.4 2") return Handled(5, "Unable to Modify MESSAGE.4!!", true);
     if (at == "write MESSAGE.4 1") return Fatal(e, CheckSite::MessageAppend, true);
     if (at == "close MESSAGE.4 1") return Fatal(e, CheckSite::MessageClose, true, true);
-    if (at == "unlink YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerErase, true, true);
-    if (at == "open YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerCreate, true, true, AnswerLeft::Gone);
-    if (at == "close YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerCreatedClose, true, true, AnswerLeft::Empty);
+    if (at == "open YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerReopen, true, true);
+    if (at == "fstat YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerCompare, true, true);
+    if (at == "ftruncate YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerEmpty, true, true);
+    if (at == "close YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerResetClose, true, true, AnswerLeft::Empty);
     ADD_FAILURE() << "no ending known for a failed " << at;
     return Normal();
 }
@@ -179,7 +182,7 @@ TEST(FaultInjection, EveryCallOfAFullRunFailsInTurn) {
 TEST(FaultInjection, InterruptedCallsAreMadeAgain) {
     FaultRun clean("0");
     const std::vector<Call> calls = Trace(clean.log);
-    const std::set<std::string> repeated = {"open", "read", "pread", "write", "lock", "close"};
+    const std::set<std::string> repeated = {"open", "read", "pread", "write", "lock", "ftruncate", "close"};
     int tried = 0;
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         const Call& call = calls[n - 1];

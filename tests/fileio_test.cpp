@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -79,11 +80,41 @@ TEST(TextFileLines, WrongStateGivesTheLayersOwnCodes) {
     EXPECT_EQ(ReadLine(file, line), kIoNotOpenForReading);
     EXPECT_EQ(SkipLine(file), kIoNotOpenForReading);
     EXPECT_EQ(CloseFile(file), kIoNotOpen);
+    bool atEnd = false;
+    EXPECT_EQ(AtEndOfText(file, atEnd), kIoNotOpenForReading);
+    FileIdentity identity;
+    EXPECT_EQ(IdentifyFile(file, identity), kIoNotOpen);
     TempDir dir;
-    ASSERT_EQ(CreateText(file, Name(dir / "new.txt")), kIoOk);
-    EXPECT_EQ(ReadLine(file, line), kIoNotOpenForReading);
+    dir.Write("t.txt", "x");
+    ASSERT_EQ(OpenTextForReading(file, Name(dir / "t.txt")), kIoOk);
     EXPECT_EQ(CloseFile(file), kIoOk);
+    EXPECT_EQ(ReadLine(file, line), kIoNotOpenForReading);
     EXPECT_EQ(CloseFile(file), kIoNotOpen);
+}
+
+// The end of the text is the end of the file or a Ctrl-Z, never an empty line.
+TEST(TextFileLines, EndOfText) {
+    struct Case {
+        std::string bytes;
+        int linesBeforeTheEnd;
+    } cases[] = {{"", 0}, {"a", 1}, {"a\r\n", 1}, {"a\r\n\r\n", 2}, {"\r\n\r\nb", 3},
+                 {"a\r\n\x1a" "b\r\n", 1}, {std::string(300, 'x') + "\r\ny", 2}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.Write("t.txt", c.bytes);
+        TextFile file;
+        ASSERT_EQ(OpenTextForReading(file, Name(dir / "t.txt")), kIoOk);
+        int lines = 0;
+        bool atEnd = false;
+        for (; lines < 10; ++lines) {
+            ASSERT_EQ(AtEndOfText(file, atEnd), kIoOk);
+            if (atEnd) break;
+            CountedString line;
+            ASSERT_EQ(ReadLine(file, line), kIoOk);
+        }
+        EXPECT_EQ(lines, c.linesBeforeTheEnd) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(CloseFile(file), kIoOk);
+    }
 }
 
 TEST(FileOpening, MissingFileGivesTwoAndLeavesTheVariableClosed) {
@@ -97,17 +128,38 @@ TEST(FileOpening, MissingFileGivesTwoAndLeavesTheVariableClosed) {
     EXPECT_EQ(CreateForAppending(records, Name(dir / "none")), kIoOk);
     EXPECT_TRUE(records.open);
     EXPECT_EQ(CloseFile(records), kIoOk);
-    EXPECT_EQ(EraseFile(Name(dir / "none")), kIoOk);
-    EXPECT_EQ(EraseFile(Name(dir / "none")), kIoFileNotFound);
+    EXPECT_EQ(ReadFile(dir / "none"), "");
 }
 
-TEST(FileOpening, CreatingEmptiesAnExistingFile) {
+// A file is known by its identity, not by its name: a file renamed over the name is another one.
+TEST(FileOpening, IdentityFollowsTheFileNotTheName) {
     TempDir dir;
     dir.Write("a", "content");
     TextFile text;
-    ASSERT_EQ(CreateText(text, Name(dir / "a")), kIoOk);
+    ASSERT_EQ(OpenTextForReading(text, Name(dir / "a")), kIoOk);
+    FileIdentity read;
+    ASSERT_EQ(IdentifyFile(text, read), kIoOk);
+    EXPECT_EQ(read.size, 7u);
     EXPECT_EQ(CloseFile(text), kIoOk);
+
+    RecordFile same;
+    ASSERT_EQ(OpenOrCreate(same, Name(dir / "a")), kIoOk);
+    FileIdentity now;
+    ASSERT_EQ(IdentifyFile(same, now), kIoOk);
+    EXPECT_EQ(now, read);
+    EXPECT_EQ(EmptyFile(same), kIoOk);
+    EXPECT_EQ(CloseFile(same), kIoOk);
     EXPECT_EQ(ReadFile(dir / "a"), "");
+
+    dir.Write("b", "content");
+    std::filesystem::rename(dir / "b", dir / "a");
+    RecordFile other;
+    ASSERT_EQ(OpenOrCreate(other, Name(dir / "a")), kIoOk);
+    ASSERT_EQ(IdentifyFile(other, now), kIoOk);
+    EXPECT_EQ(now.size, 7u);
+    EXPECT_NE(now, read);  // read's size is 7, as this one's; only the file differs
+    EXPECT_EQ(CloseFile(other), kIoOk);
+    EXPECT_EQ(ReadFile(dir / "a"), "content");
 }
 
 TEST(FileOpening, NameEndsAtItsFirstNul) {
@@ -240,31 +292,52 @@ TEST(Appending, CreatingNeverEmptiesAFileThatExistsByNow) {
     EXPECT_EQ(ReadFile(dir / "m"), "\x02hi\x01x");
 }
 
-TEST(Appending, EntryLandsAtTheTrueEndUnderALockTillTheClose) {
+TEST(Appending, EntryLandsAtTheTrueEnd) {
     TempDir dir;
     dir.Write("m", "a");
     RecordFile file;
     ASSERT_EQ(OpenForAppending(file, Name(dir / "m"), kReadWriteDenyNone), kIoOk);
     {
-        const int fd = open((dir / "m").c_str(), O_WRONLY | O_APPEND);  // another writer, no lock
+        const int fd = open((dir / "m").c_str(), O_WRONLY | O_APPEND);  // another writer
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, "bc", 2), 2);
         close(fd);
     }
     ASSERT_EQ(AppendEntry(file, "\x01Z", 2), kIoOk);
-    const std::string path = dir / "m";
-    const int seen = InChild([&] {
-        const int fd = open(path.c_str(), O_RDWR);  // the BBS can still open the file
-        if (fd < 0) return 1;
-        struct flock probe {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        if (fcntl(fd, F_GETLK, &probe) != 0) return 2;
-        return probe.l_type == F_WRLCK ? 0 : 3;
-    });
-    EXPECT_EQ(seen, 0);
     EXPECT_EQ(CloseFile(file), kIoOk);
-    EXPECT_EQ(ReadFile(path), "abc\x01Z");
+    EXPECT_EQ(ReadFile(dir / "m"), "abc\x01Z");
+}
+
+// A lock of bytes beyond the end keeps other lockers waiting, for a bounded time, and nobody else
+// out of the file.
+TEST(Locking, BytesBeyondTheEndWaitBoundedAndKeepNoReaderOut) {
+    TempDir dir;
+    dir.Write("t", "record");
+    const std::string path = dir / "t";
+    RecordFile holder;
+    ASSERT_EQ(OpenRecordFile(holder, Name(path), 1, kReadWriteDenyNone), kIoOk);
+    bool taken = false;
+    ASSERT_EQ(LockBytes(holder, 0x7FFFFFF0, 1, 0, taken), kIoOk);
+    ASSERT_TRUE(taken);
+    const int other = InChild([&] {
+        RecordFile file;
+        if (OpenRecordFile(file, Name(path), 6, kReadWriteDenyNone) != kIoOk) return 1;
+        char record[6];
+        if (ReadRecord(file, record) != kIoOk) return 2;  // the BBS reads on
+        bool got = true;
+        if (LockBytes(file, 0x7FFFFFF0, 1, 50, got) != kIoOk || got) return 3;
+        if (LockBytes(file, 0x7FFFFFF1, 1, 0, got) != kIoOk || !got) return 4;  // other bytes are free
+        return 0;
+    });
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(CloseFile(holder), kIoOk);  // the close lets go
+    const int after = InChild([&] {
+        RecordFile file;
+        bool got = false;
+        if (OpenRecordFile(file, Name(path), 1, kReadWriteDenyNone) != kIoOk) return 1;
+        return LockBytes(file, 0x7FFFFFF0, 1, 0, got) == kIoOk && got ? 0 : 2;
+    });
+    EXPECT_EQ(after, 0);
 }
 
 TEST(Appending, EntryThatLandsOnlyInPartIsCutOff) {
