@@ -1,7 +1,8 @@
 // The file layer's system calls for the fault-injection build of the program. YELLIX_FAULT="N:E"
 // makes the N-th call fail with errno E, "N:short" makes it move only part of its bytes. At the
 // end, YELLIX_FAULT_LOG gets every call made, one a line ("kind file ordinal [open mode]"), and
-// the one that was hit.
+// the one that was hit. YELLIX_FAULT_SWAP="N:FROM:TO" renames FROM over TO just before the N-th
+// call, as another program may do between two steps of a run.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@ struct Injector {
     long target = 0;  // 0: no fault
     int error = 0;    // 0 with a target: a short transfer
     long calls = 0;
+    long swapAt = 0;
+    std::string swapFrom, swapTo;
     std::string fired;
     std::string trace;
     std::map<int, std::string> names;        // open handles and the files they name
@@ -27,6 +30,14 @@ struct Injector {
             target = std::strtol(fault, nullptr, 10);
             const char* colon = std::strchr(fault, ':');
             error = colon && std::strcmp(colon + 1, "short") != 0 ? std::atoi(colon + 1) : 0;
+        }
+        if (const char* swap = std::getenv("YELLIX_FAULT_SWAP")) {
+            const std::string text = swap;
+            const std::size_t first = text.find(':');
+            const std::size_t second = text.find(':', first + 1);
+            swapAt = std::strtol(swap, nullptr, 10);
+            swapFrom = text.substr(first + 1, second - first - 1);
+            swapTo = text.substr(second + 1);
         }
     }
 
@@ -43,6 +54,7 @@ struct Injector {
     // True when this call is the one to fail or to fall short.
     bool Hit(const char* kind, const std::string& name, const char* extra = "") {
         ++calls;
+        if (calls == swapAt && std::rename(swapFrom.c_str(), swapTo.c_str()) != 0) std::abort();
         const std::string key = std::string(kind) + " " + name;
         const std::string call = key + " " + std::to_string(++ordinals[key]) + (*extra ? std::string(" ") + extra : "");
         trace += "call " + call + "\n";

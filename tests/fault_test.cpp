@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -89,13 +90,17 @@ struct FaultRun {
     std::string log;
     YellixRun* run = nullptr;
 
-    explicit FaultRun(const std::string& fault) {
+    // swap, given the tree's directory, names a file to rename over another during the run.
+    explicit FaultRun(const std::string& fault,
+                      const std::function<std::string(const std::string&)>& swap = nullptr) {
         bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
         bbs.Write("node/MESSAGE.2", kEarlier);
         bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
         const std::string logPath = bbs / "fault.log";
         RunOptions options;
-        options.inChild = [fault, logPath] {
+        const std::string swapping = swap ? swap(bbs.path()) : "";
+        options.inChild = [fault, logPath, swapping] {
+            if (!swapping.empty()) setenv("YELLIX_FAULT_SWAP", swapping.c_str(), 1);
             setenv("YELLIX_FAULT", fault.c_str(), 1);
             setenv("YELLIX_FAULT_LOG", logPath.c_str(), 1);
         };
@@ -193,6 +198,31 @@ TEST(FaultInjection, InterruptedCallsAreMadeAgain) {
         ++tried;
     }
     EXPECT_GE(tried, 20);
+}
+
+// The BBS replaces an answer file by renaming a new one over it. One that arrives between the read
+// and the reset holds answers that were never sent: the reset leaves it as it is, whatever its size.
+TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
+    FaultRun clean("0");
+    const std::vector<Call> calls = Trace(clean.log);
+    std::size_t reopen = 0;
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        if (calls[n - 1].kind == "open" && calls[n - 1].file == "YLLIX1.ASW" && calls[n - 1].ordinal == 2) reopen = n;
+    }
+    ASSERT_GT(reopen, 0u);
+    const std::string replacements[] = {
+        AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes") + AnswerFileOf("Newcomer", "5:44 PM", "me too"),
+        AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodez"),  // the same size as the one read
+    };
+    for (const std::string& replacement : replacements) {
+        BbsTree scratch;
+        scratch.Write("new.ASW", replacement);
+        const std::string swap = std::to_string(reopen) + ":" + (scratch / "new.ASW") + ":";
+        FaultRun f("0", [&](const std::string& tree) { return swap + tree + "/ans/YLLIX1.ASW"; });
+        EXPECT_EQ(f.run->run.exitStatus, 0);
+        EXPECT_EQ(ReadFile(f.bbs / "ans/YLLIX1.ASW"), replacement);
+        EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.4"), Entry(kLine));
+    }
 }
 
 }  // namespace

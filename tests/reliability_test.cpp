@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -84,6 +87,141 @@ TEST(ManyRuns, EveryFileHoldsEachRunsEntryOnceAndWhole) {
     EXPECT_EQ(bad, 0);
     for (int i = 0; i < kRuns; ++i) EXPECT_EQ(ReadFile(bbs / ("ans/YLLIX" + Word(i) + ".ASW")), "");
     std::cout << "many runs: " << kRuns << " runs, " << entries << " entries, " << bad << " lost or garbled\n";
+}
+
+// Several runs for the same word at once, on a file of many users' blocks: the runs take turns,
+// so the first sends every block and the others find the file empty.
+TEST(ManyRuns, OneAnswerFileOfManyBlocksIsSentExactlyOnce) {
+    constexpr int kBlocks = 30;
+    constexpr int kSameWord = 8;
+    constexpr int kFewNodes = 16;
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kFewNodes, 3)));
+    std::string answers;
+    for (int b = 0; b < kBlocks; ++b) answers += AnswerFileOf("u" + std::to_string(100 + b), "d", "block");
+    bbs.Write("ans/YLLIXsame.ASW", answers);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kSameWord; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            setsid();
+            if (chdir(bbs.path().c_str()) != 0) _exit(125);
+            execl(YELLIX_PATH, YELLIX_PATH, "same", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        children.push_back(child);
+    }
+    int clean = 0;
+    for (const pid_t child : children) {
+        int status = 0;
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) ++clean;
+    }
+    EXPECT_EQ(clean, kSameWord);
+    for (int node = 1; node <= kFewNodes; ++node) {
+        const ::MessageFile file = ParseMessageFile(ReadFile(bbs / ("node/MESSAGE." + std::to_string(node))));
+        EXPECT_TRUE(file.whole) << node;
+        std::vector<std::string> senders;
+        for (const std::string& entry : file.entries) {
+            std::string sender;
+            EXPECT_TRUE(IsBroadcast(entry, &sender)) << node;
+            senders.push_back(sender);
+        }
+        std::vector<std::string> expected;
+        for (int b = 0; b < kBlocks; ++b) expected.push_back("u" + std::to_string(100 + b));
+        EXPECT_EQ(senders, expected) << node;  // each block once, oldest first
+    }
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIXsame.ASW"), "");
+}
+
+// Another run that holds the run lock, in a child process, until it is told to end; then it does
+// what it is told to do before it lets go.
+class LockHolder {
+public:
+    LockHolder(const std::string& nodeTable, std::function<void()> beforeLettingGo) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = open(nodeTable.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 0x7FFFFFF0;
+            lock.l_len = 1;
+            const char taken = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            if (write(ready[1], &taken, 1) != 1) _exit(1);
+            char go = 0;
+            if (read(release_[0], &go, 1) < 0) _exit(1);
+            beforeLettingGo();
+            _exit(0);
+        }
+        char taken = 0;
+        if (read(ready[0], &taken, 1) != 1 || taken != 'y') throw std::runtime_error("no lock");
+        close(ready[0]);
+        close(ready[1]);
+    }
+    void LetGo() {
+        if (pid_ <= 0) return;
+        if (write(release_[1], "g", 1) != 1) {
+        }
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+    ~LockHolder() { LetGo(); }
+
+private:
+    pid_t pid_ = 0;
+    int release_[2] = {-1, -1};
+};
+
+pid_t StartRun(const BbsTree& bbs, const char* word) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (chdir(bbs.path().c_str()) != 0) _exit(125);
+        execl(YELLIX_PATH, YELLIX_PATH, word, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+int ExitStatusOf(pid_t child) {
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A run that has to wait then finds the answer file as the run before it left it: emptied.
+TEST(RunLock, WaitingRunFindsTheFileAsThePreviousRunLeftIt) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({4}));
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe", "d", "once"));
+    const std::string answers = bbs / "ans/YLLIX1.ASW";
+    LockHolder previous(bbs / "node/MULTNODE.DAT", [&] { truncate(answers.c_str(), 0); });
+    const pid_t run = StartRun(bbs, "1");
+    usleep(300000);
+    int status = 0;
+    EXPECT_EQ(waitpid(run, &status, WNOHANG), 0) << "the run did not wait";
+    EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
+    previous.LetGo();
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));  // nothing left to send
+    EXPECT_EQ(ReadFile(answers), "");
+}
+
+// A lock that is never let go (a run stopped in a debugger, say) delays the node, never hangs it.
+TEST(RunLock, HolderThatNeverLetsGoDelaysARunOnlyAFewSeconds) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({4}));
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe", "d", "late"));
+    LockHolder stuck(bbs / "node/MULTNODE.DAT", [] {});
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t run = StartRun(bbs, "1");
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 4.0);
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_EQ(ParseMessageFile(ReadFile(bbs / "node/MESSAGE.1")).entries.size(), 1u);
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
 }
 
 // Plays the BBS on the nodes: reads message files from the start, as a node does after logon,
