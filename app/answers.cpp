@@ -43,15 +43,17 @@ Ending ReadBlock(AnswerReader& reader, CountedString& first, CountedString& four
 
 }  // namespace
 
-bool AnswerFileName(const CountedString& answerDirectory, std::string_view word, CountedString& name) {
+bool AnswerFileName(const HostDirectory& answerDirectory, std::string_view word, CountedString& name) {
     if (word.find_first_of("/\\") != std::string_view::npos) return false;
-    return JoinWhole(name, {answerDirectory.View(), "YLLIX", word, ".ASW"});
+    CountedString fileName;
+    return JoinWhole(fileName, {"YLLIX", word, ".ASW"}) &&
+           HostFileName(answerDirectory, fileName.View(), name);
 }
 
-Ending OpenAnswers(Console& console, const CountedString& answerDirectory, std::string_view word,
+Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::string_view word,
                    AnswerReader& reader) {
-    CountedString name;
-    if (!AnswerFileName(answerDirectory, word, name) || OpenTextForReading(reader.file, name) != kIoOk) {
+    if (!AnswerFileName(answerDirectory, word, reader.name) ||
+        OpenTextForReading(reader.file, reader.name) != kIoOk) {
         WritePlain(console, Text("Can't open .ASW file"));
         EndLine(console);
         return PlainEnd();
@@ -77,17 +79,14 @@ Ending NextAnswers(AnswerReader& reader, Answers& answers, bool& found) {
     return GoOn();
 }
 
-Ending ResetAnswerFile(const CountedString& answerDirectory, std::string_view word,
-                       const FileIdentity& read) {
-    CountedString name;
-    // The same name that OpenAnswers opened; it was usable, or the run had ended there.
-    AnswerFileName(answerDirectory, word, name);
+Ending ResetAnswerFile(const AnswerReader& reader) {
     RecordFile file;
-    // Created again if it is gone: the BBS only ever writes an answer file that exists.
-    if (Ending e = CheckIoResult(OpenOrCreate(file, name), CheckSite::AnswerReopen)) return e;
+    // The name that was read; created again if it is gone, as the BBS only ever writes an answer
+    // file that exists.
+    if (Ending e = CheckIoResult(OpenOrCreate(file, reader.name), CheckSite::AnswerReopen)) return e;
     FileIdentity now;
     const IoErrorCode compared = IdentifyFile(file, now);
-    const IoErrorCode emptied = compared == kIoOk && now == read ? EmptyFile(file) : kIoOk;
+    const IoErrorCode emptied = compared == kIoOk && now == reader.identity ? EmptyFile(file) : kIoOk;
     const IoErrorCode closed = CloseFile(file);
     if (Ending e = CheckIoResult(compared, CheckSite::AnswerCompare)) return e;
     if (Ending e = CheckIoResult(emptied, CheckSite::AnswerEmpty)) return e;

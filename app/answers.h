@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/ending.h"
+#include "bbs/dos_paths.h"
 #include "support/console.h"
 
 struct Answers {
@@ -16,6 +17,7 @@ struct Answers {
 // Reads the answer file one block at a time, so that a file of any size needs no more room than
 // one block's lines.
 struct AnswerReader {
+    CountedString name;  // the answer file's name on the host
     TextFile file;
     FileIdentity identity;    // the file that was read, as it stood when its end was reached
     CountedString nextFirst;  // the line that starts the next block
@@ -25,13 +27,12 @@ struct AnswerReader {
 
 // AnswerDirectory + "YLLIX" + word + ".ASW". False where the word could make the name leave the
 // answer directory, or where the whole name would not fit: such a name is never used.
-bool AnswerFileName(const CountedString& answerDirectory, std::string_view word, CountedString& name);
-Ending OpenAnswers(Console& console, const CountedString& answerDirectory, std::string_view word,
+bool AnswerFileName(const HostDirectory& answerDirectory, std::string_view word, CountedString& name);
+Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::string_view word,
                    AnswerReader& reader);
 // The next block that holds an answer; found is false when none is left. The file is closed when
 // its end is reached.
 Ending NextAnswers(AnswerReader& reader, Answers& answers, bool& found);
 // Empties the answer file, but only while its name still refers to the file that was read, as it
 // was read: a file that the BBS has put in its place since then is left as it is.
-Ending ResetAnswerFile(const CountedString& answerDirectory, std::string_view word,
-                       const FileIdentity& read);
+Ending ResetAnswerFile(const AnswerReader& reader);

@@ -33,6 +33,9 @@ enum class CheckSite : std::uint32_t {
     AnswerCompare = 23,     // which file the name now refers to
     AnswerEmpty = 24,
     AnswerResetClose = 25,
+    SettingsAtEnd = 26,        // whether the settings go on
+    SettingsReadFurther = 27,  // a line after the phrase
+    ConfigSize = 28,
 };
 
 struct Ending {

@@ -38,13 +38,14 @@ Ending ConfigEnding(Console& console, const ConfigOutcome& outcome) {
         case ConfigOutcome::Step::NotFound:
             WriteLine(console, Text("|04RENEGADE.DAT |15not found. Read the dam docs."));
             return PlainEnd();
+        case ConfigOutcome::Step::Size: return CheckIoResult(outcome.code, CheckSite::ConfigSize);
         case ConfigOutcome::Step::Read: return CheckIoResult(outcome.code, CheckSite::ConfigRead);
         case ConfigOutcome::Step::Close: return CheckIoResult(outcome.code, CheckSite::ConfigClose);
     }
     return PlainEnd();
 }
 
-Ending DeliveryEnding(Console& console, const DeliveryOutcome& outcome) {
+Ending DeliveryEnding(Console& console, const MessageFiles& files, const DeliveryOutcome& outcome) {
     using Step = DeliveryOutcome::Step;
     switch (outcome.step) {
         case Step::Done: return GoOn();
@@ -52,7 +53,8 @@ Ending DeliveryEnding(Console& console, const DeliveryOutcome& outcome) {
         case Step::TableSeek: return CheckIoResult(outcome.code, CheckSite::NodeTableSeek);
         case Step::TableRead: return CheckIoResult(outcome.code, CheckSite::NodeTableRead);
         case Step::Unreachable:
-            WritePlain(console, Join({"Unable to Modify MESSAGE.", DecimalText(outcome.node).View(), "!!"}));
+            WritePlain(console, Join({"Unable to Modify ", files.prefix, DecimalText(outcome.node).View(),
+                                      files.suffix, "!!"}));
             EndLine(console);
             return PlainEnd();
         case Step::Append: return CheckIoResult(outcome.code, CheckSite::MessageAppend);
@@ -91,7 +93,7 @@ Ending RunProgram(Console& console, RunState& state, const CommandWords& words) 
         return PlainEnd();
     }
     ClearScreen(console);
-    if (Ending e = ReadSettings(state.ConfiguredPhrase)) return e;
+    if (Ending e = ReadSettings(state.ConfiguredPhrase, state.Drives)) return e;
     EndLine(console);
     WriteLine(console, RunBanner());
     WriteLine(console, RuleLine());
@@ -101,12 +103,17 @@ Ending RunProgram(Console& console, RunState& state, const CommandWords& words) 
 
 Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
     if (Ending e = ConfigEnding(console, ReadBbsConfig(state.FileShareMode, state.BbsConfig))) return e;
-    const CountedString answerDirectory = AnswerDirectory(state.BbsConfig);
-    const CountedString nodeDirectory = NodeDirectory(state.BbsConfig);
-    if (!OpenNodeTable(nodeDirectory, state.FileShareMode, state.NodeTableFile)) return PlainEnd();
+    const BbsLayout& layout = *state.BbsConfig.layout;
+    const HostDirectory answerDirectory = ResolveDirectory(state.Drives, AnswerDirectory(state.BbsConfig));
+    const HostDirectory nodeDirectory = ResolveDirectory(state.Drives, NodeDirectory(state.BbsConfig));
+    if (!OpenNodeTable(nodeDirectory, layout.nodeRecordSize, state.FileShareMode, state.NodeTableFile)) {
+        return PlainEnd();
+    }
     // From here until the answer file is reset no other run reads or resets it.
     LockRuns(state.NodeTableFile);
     if (Ending e = OpenAnswers(console, answerDirectory, word, state.AnswerFile)) return e;
+    const MessageFiles messages{ResolveDirectory(state.Drives, MessageDirectory(state.BbsConfig)),
+                                layout.messagePrefix, layout.messageSuffix};
     bool sent = false;
     for (;;) {
         bool found = false;
@@ -119,13 +126,11 @@ Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
             EndLine(console);
             sent = true;
         }
-        if (Ending e = DeliveryEnding(console, DeliverToOccupiedNodes(nodeDirectory, state.FileShareMode,
-                                                                     state.NodeTableFile,
-                                                                     state.BroadcastMessage))) {
-            return e;
-        }
+        const DeliveryOutcome delivered = DeliverToOccupiedNodes(
+            messages, state.FileShareMode, state.NodeTableFile, state.BroadcastMessage);
+        if (Ending e = DeliveryEnding(console, messages, delivered)) return e;
     }
     // Without an answer to send, the file is left as it is.
     if (!sent) return PlainEnd();
-    return ResetAnswerFile(answerDirectory, word, state.AnswerFile.identity);
+    return ResetAnswerFile(state.AnswerFile);
 }

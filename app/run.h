@@ -15,6 +15,7 @@
 struct RunState {
     OpenMode FileShareMode = kReadWriteDenyNone;
     CountedString ConfiguredPhrase;
+    DriveMap Drives;  // the DOS drives, when the BBS runs in an emulator
     BbsConfigRecord BbsConfig;
     NodeTable NodeTableFile;  // stays open until the process ends
     AnswerReader AnswerFile;

@@ -2,10 +2,12 @@
 
 namespace {
 
-constexpr std::uint32_t kAnswerDirectoryOffset = 41;
-constexpr std::uint32_t kNodeDirectoryOffset = 5908;
+constexpr BbsLayout kFamilyA{ReleaseFamily::A, 9471, 41, 5908, 5908, 198, "MESSAGE.", ""};
+// The Y2K fix widened a date field in front of the node directory by two bytes.
+constexpr BbsLayout kFamilyB{ReleaseFamily::B, 9473, 41, 5910, 5910, 198, "MESSAGE.", ""};
+// No node directory of its own: the table in the data directory, the messages in the temporary one.
+constexpr BbsLayout kFamilyC{ReleaseFamily::C, 11392, 316, 275, 480, 228, "MSG", ".TMP"};
 
-// The length byte as stored, and exactly that many characters after it.
 CountedString FieldAt(const BbsConfigRecord& record, std::uint32_t offset) {
     CountedString text;
     text.length = record.bytes[offset];
@@ -13,22 +15,39 @@ CountedString FieldAt(const BbsConfigRecord& record, std::uint32_t offset) {
     return text;
 }
 
+const BbsLayout& LayoutOf(const BbsConfigRecord& record) {
+    return record.layout ? *record.layout : kFamilyA;
+}
+
 }  // namespace
 
+const BbsLayout& LayoutForSize(std::uint64_t fileSize) {
+    if (fileSize == 9473 || fileSize == 9499) return kFamilyB;
+    if (fileSize >= kFamilyC.recordSize) return kFamilyC;
+    return kFamilyA;
+}
+
 CountedString AnswerDirectory(const BbsConfigRecord& record) {
-    return FieldAt(record, kAnswerDirectoryOffset);
+    return FieldAt(record, LayoutOf(record).answerDirectoryAt);
 }
 
 CountedString NodeDirectory(const BbsConfigRecord& record) {
-    return FieldAt(record, kNodeDirectoryOffset);
+    return FieldAt(record, LayoutOf(record).nodeDirectoryAt);
+}
+
+CountedString MessageDirectory(const BbsConfigRecord& record) {
+    return FieldAt(record, LayoutOf(record).messageDirectoryAt);
 }
 
 ConfigOutcome ReadBbsConfig(OpenMode shareMode, BbsConfigRecord& record) {
     using Step = ConfigOutcome::Step;
     RecordFile file;
-    if (OpenRecordFile(file, Text("RENEGADE.DAT"), kBbsConfigRecordSize, shareMode) != kIoOk) {
-        return {Step::NotFound, kIoOk};
-    }
+    if (OpenRecordFile(file, Text("RENEGADE.DAT"), 1, shareMode) != kIoOk) return {Step::NotFound, kIoOk};
+    std::uint64_t size = 0;
+    if (IoErrorCode code = FileSize(file, size)) return {Step::Size, code};
+    // The record of the family that the size shows; the rest of the file is never read.
+    record.layout = &LayoutForSize(size);
+    file.recordSize = record.layout->recordSize;
     if (IoErrorCode code = ReadRecord(file, record.bytes)) return {Step::Read, code};
     if (IoErrorCode code = CloseFile(file)) return {Step::Close, code};
     return {};

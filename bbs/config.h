@@ -1,24 +1,51 @@
-// The BBS's general configuration: the first record of "RENEGADE.DAT", of which only the answer
-// directory and the node directory are read.
+// The BBS's general configuration: the first record of "RENEGADE.DAT". Three families of
+// releases lay it out differently; the file's size tells them apart, since the BBS pads the file
+// to its own record size at every start and never shortens it.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "support/fileio.h"
 
-inline constexpr std::uint32_t kBbsConfigRecordSize = 9471;
-
-struct BbsConfigRecord {
-    std::uint8_t bytes[kBbsConfigRecordSize] = {};
+enum class ReleaseFamily : std::uint8_t {
+    A,  // the releases before the Y2K fix: a record of 9471 bytes
+    B,  // the Y2K releases: 9473 bytes (9499 where a compiler stored one set in more bytes)
+    C,  // 1.19 to 1.40 and on: 11392 bytes and more, a record of another layout
 };
 
-// Directory texts are prefixes: a file name is joined to them with nothing inserted.
+// Where a family keeps what the run reads, and how it names the node files.
+struct BbsLayout {
+    ReleaseFamily family;
+    std::uint32_t recordSize;          // the bytes of the record that are read
+    std::uint32_t answerDirectoryAt;   // the answer files
+    std::uint32_t nodeDirectoryAt;     // the node table
+    std::uint32_t messageDirectoryAt;  // the node message files
+    std::uint32_t nodeRecordSize;
+    std::string_view messagePrefix;  // a message file's name: prefix, node number, suffix
+    std::string_view messageSuffix;
+};
+
+// The family of a "RENEGADE.DAT" of this many bytes. Every size but the B and C sizes is read by
+// family A's rules, a short file included.
+const BbsLayout& LayoutForSize(std::uint64_t fileSize);
+
+inline constexpr std::uint32_t kLargestConfigRecord = 11392;
+
+struct BbsConfigRecord {
+    const BbsLayout* layout = nullptr;  // set by ReadBbsConfig
+    std::uint8_t bytes[kLargestConfigRecord] = {};
+};
+
+// Directory texts are prefixes: a file name is joined to them with nothing inserted. Each is the
+// length byte as stored and exactly that many characters.
 CountedString AnswerDirectory(const BbsConfigRecord& record);
 CountedString NodeDirectory(const BbsConfigRecord& record);
+CountedString MessageDirectory(const BbsConfigRecord& record);
 
 struct ConfigOutcome {
-    enum class Step : std::uint8_t { Done, NotFound, Read, Close };
-    Step step = Step::Done;  // where it stopped
+    enum class Step : std::uint8_t { Done, NotFound, Size, Read, Close };
+    Step step = Step::Done;    // where it stopped
     IoErrorCode code = kIoOk;  // the failure there
 };
 

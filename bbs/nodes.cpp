@@ -1,9 +1,10 @@
 #include "bbs/nodes.h"
 
-bool OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeTable& table) {
+bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
+                   NodeTable& table) {
     CountedString name;
-    return JoinWhole(name, {nodeDirectory.View(), "MULTNODE.DAT"}) &&
-           OpenRecordFile(table.file, name, kNodeRecordSize, shareMode) == kIoOk;
+    return HostFileName(nodeDirectory, "MULTNODE.DAT", name) &&
+           OpenRecordFile(table.file, name, recordSize, shareMode) == kIoOk;
 }
 
 bool LockRuns(NodeTable& table) {
@@ -12,7 +13,7 @@ bool LockRuns(NodeTable& table) {
     return LockBytes(table.file, kRunLockOffset, 1, kRunLockWaitMs, taken) == kIoOk && taken;
 }
 
-DeliveryOutcome DeliverToOccupiedNodes(const CountedString& nodeDirectory, OpenMode shareMode,
+DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, OpenMode shareMode,
                                        NodeTable& table, const CountedString& message) {
     using Step = DeliveryOutcome::Step;
     for (std::int32_t index = 0; index < kMaxNodes; ++index) {
@@ -26,19 +27,21 @@ DeliveryOutcome DeliverToOccupiedNodes(const CountedString& nodeDirectory, OpenM
             return {Step::TableRead, code, node};
         }
         if (NodeUser(table.record) != 0) {
-            const DeliveryOutcome delivered = DeliverToNode(nodeDirectory, shareMode, node, message);
+            const DeliveryOutcome delivered = DeliverToNode(files, shareMode, node, message);
             if (delivered.step != Step::Done) return delivered;
         }
     }
     return {};
 }
 
-DeliveryOutcome DeliverToNode(const CountedString& nodeDirectory, OpenMode shareMode,
-                              std::uint8_t node, const CountedString& message) {
+DeliveryOutcome DeliverToNode(const MessageFiles& files, OpenMode shareMode, std::uint8_t node,
+                              const CountedString& message) {
     using Step = DeliveryOutcome::Step;
+    CountedString fileName;
     CountedString name;
     RecordFile file;
-    if (!JoinWhole(name, {nodeDirectory.View(), "MESSAGE.", DecimalText(node).View()}) ||
+    if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
+        !HostFileName(files.directory, fileName.View(), name) ||
         (OpenForAppending(file, name, shareMode) != kIoOk && CreateForAppending(file, name) != kIoOk)) {
         return {Step::Unreachable, kIoOk, node};
     }

@@ -1,18 +1,21 @@
-// The BBS's node table "MULTNODE.DAT" and the node message files "MESSAGE.<node>", both in the
-// node directory. A message file is a row of entries, each a length byte and that many
-// characters; the BBS shows them to the user on that node.
+// The BBS's node table "MULTNODE.DAT" and the node message files ("MESSAGE.<node>", or
+// "MSG<node>.TMP" in the later releases). A message file is a row of entries, each a length byte
+// and that many characters; the BBS shows them to the user on that node.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "bbs/dos_paths.h"
 #include "support/fileio.h"
 
-inline constexpr std::uint32_t kNodeRecordSize = 198;
+// The largest node record of any release; a table's own record size is given when it is opened.
+inline constexpr std::uint32_t kLargestNodeRecord = 228;
 // The node number is one byte: the table serves this many nodes at most.
 inline constexpr std::int32_t kMaxNodes = 255;
 
 struct NodeRecord {
-    std::uint8_t bytes[kNodeRecordSize] = {};
+    std::uint8_t bytes[kLargestNodeRecord] = {};
 };
 
 // The user on the node, 0 when it is free; least significant byte first.
@@ -25,8 +28,16 @@ struct NodeTable {
     NodeRecord record;  // the record read last
 };
 
+// Where the message files are and how they are named.
+struct MessageFiles {
+    HostDirectory directory;
+    std::string_view prefix;  // the name: prefix, node number, suffix
+    std::string_view suffix;
+};
+
 // False where the table cannot be opened: then no node is served.
-bool OpenNodeTable(const CountedString& nodeDirectory, OpenMode shareMode, NodeTable& table);
+bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
+                   NodeTable& table);
 
 // Runs of this program take their turns on one lock: a byte of the node table far beyond any
 // record, which the BBS never reads, so that the lock keeps no BBS out of any file even where
@@ -52,7 +63,7 @@ struct DeliveryOutcome {
     std::uint8_t node = 0;     // the node it concerns, from 1
 };
 
-DeliveryOutcome DeliverToOccupiedNodes(const CountedString& nodeDirectory, OpenMode shareMode,
+DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, OpenMode shareMode,
                                        NodeTable& table, const CountedString& message);
-DeliveryOutcome DeliverToNode(const CountedString& nodeDirectory, OpenMode shareMode,
-                              std::uint8_t node, const CountedString& message);
+DeliveryOutcome DeliverToNode(const MessageFiles& files, OpenMode shareMode, std::uint8_t node,
+                              const CountedString& message);

@@ -43,16 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(record.bytes, data, std::min<std::size_t>(size, sizeof record.bytes));
     const CountedString answers = AnswerDirectory(record);
     const CountedString nodes = NodeDirectory(record);
-    if (answers.length != record.bytes[41] || nodes.length != record.bytes[5908]) std::abort();
+    if (answers.length != record.bytes[41] || nodes.length != record.bytes[5908]) std::abort();  // family A
     if (std::memcmp(answers.text, record.bytes + 42, answers.length) != 0) std::abort();
 
     static const std::string directory = ScratchDirectory();
     WriteAll(directory + "MULTNODE.DAT", data, size);
     NodeTable table;
-    const CountedString nodeDirectory = Text(directory);
-    if (!OpenNodeTable(nodeDirectory, kReadWriteDenyNone, table)) std::abort();
+    HostDirectory nodeDirectory;
+    nodeDirectory.path = Text(directory);
+    if (!OpenNodeTable(nodeDirectory, 198, kReadWriteDenyNone, table)) std::abort();
     const CountedString message = Text("\x07|11fuzz%LF");
-    const DeliveryOutcome outcome = DeliverToOccupiedNodes(nodeDirectory, kReadWriteDenyNone, table, message);
+    const MessageFiles files{nodeDirectory, "MESSAGE.", ""};
+    const DeliveryOutcome outcome = DeliverToOccupiedNodes(files, kReadWriteDenyNone, table, message);
     CloseFile(table.file);
 
     const std::size_t records = std::min<std::size_t>(size / 198, 255);

@@ -60,7 +60,46 @@ IoErrorCode PeekByte(TextFile& file, int& byte) {
     return kIoOk;
 }
 
+constexpr char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerCase(a[i]) != LowerCase(b[i])) return false;
+    }
+    return true;
+}
+
+struct NameSearch {
+    std::string_view wanted;
+    CountedString& found;
+    bool present = false;
+};
+
+bool VisitEntry(void* context, const char* entry) {
+    auto& search = *static_cast<NameSearch*>(context);
+    const std::string_view name(entry);
+    if (name == search.wanted) {
+        search.found = Text(name);
+        search.present = true;
+        return false;
+    }
+    if (!search.present && SameIgnoringCase(name, search.wanted)) {
+        search.found = Text(name);
+        search.present = true;
+    }
+    return true;
+}
+
 }  // namespace
+
+IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,
+                                 CountedString& found, bool& present) {
+    NameSearch search{name, found};
+    const IoErrorCode code = SystemListDirectory(SystemName(directory).text, VisitEntry, &search);
+    present = search.present;
+    return code;
+}
 
 IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name) {
     return OpenText(file, name, {kReadOnlyDenyNone, Creation::ExistingOnly, false},
@@ -134,6 +173,12 @@ IoErrorCode OpenForAppending(RecordFile& file, const CountedString& name, OpenMo
 
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name) {
     return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, true});
+}
+
+IoErrorCode FileSize(RecordFile& file, std::uint64_t& size) {
+    size = 0;
+    if (!file.open) return kIoNotOpen;
+    return SystemSize(file.handle, size);
 }
 
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {

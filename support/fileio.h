@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "support/counted_string.h"
 
@@ -78,6 +79,7 @@ IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name);
 IoErrorCode IdentifyFile(const RecordFile& file, FileIdentity& identity);
 // Cuts the file to no bytes.
 IoErrorCode EmptyFile(RecordFile& file);
+IoErrorCode FileSize(RecordFile& file, std::uint64_t& size);
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index);
 IoErrorCode AtEndOfFile(RecordFile& file, bool& atEnd);
 // Reads one whole record at the position; fewer bytes than a record is kIoShortRead.
@@ -102,3 +104,8 @@ IoErrorCode LockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t leng
 
 IoErrorCode CloseFile(TextFile& file);
 IoErrorCode CloseFile(RecordFile& file);
+
+// The entry of the directory whose name is the given one, ignoring the letter case of A to Z as
+// DOS does; an entry of exactly that name wins. present is false when there is none.
+IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,
+                                 CountedString& found, bool& present);

@@ -34,3 +34,6 @@ IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t
 // Waits about this long, between two tries of a lock.
 void SystemPause(std::uint32_t milliseconds);
 IoErrorCode SystemClose(FileHandle handle);
+// Hands each entry name of the directory to visit until it returns false.
+using DirectoryVisitor = bool (*)(void* context, const char* name);
+IoErrorCode SystemListDirectory(const char* directory, DirectoryVisitor visit, void* context);

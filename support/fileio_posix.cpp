@@ -1,6 +1,8 @@
 // The file layer over POSIX calls. Share modes: POSIX opens never keep other openers out, which
 // is exactly what deny-none asks; a mode that would deny others something cannot be kept here and
 // is refused with EINVAL rather than granted silently. Names are handed over as stored.
+#include <dirent.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -130,4 +132,25 @@ IoErrorCode SystemClose(FileHandle handle) {
     // Not retried: a close interrupted by a signal has still released the descriptor here.
     if (sys::close(Descriptor(handle)) != 0 && errno != EINTR) return LastError();
     return kIoOk;
+}
+
+IoErrorCode SystemListDirectory(const char* directory, DirectoryVisitor visit, void* context) {
+    const int fd = RetryOnInterrupt(
+        [&] { return sys::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0); });
+    if (fd < 0) return LastError();
+    // The entries in a buffer of the run's own, as a library's directory stream would need the heap.
+    alignas(8) char buffer[4096];
+    IoErrorCode code = kIoOk;
+    for (bool going = true; going;) {
+        const ssize_t n = RetryOnInterrupt([&] { return getdents64(fd, buffer, sizeof buffer); });
+        if (n < 0) code = LastError();
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n && going;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            going = visit(context, entry->d_name);
+            at += entry->d_reclen;
+        }
+    }
+    sys::close(fd);
+    return code;
 }

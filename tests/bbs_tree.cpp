@@ -27,10 +27,38 @@ std::string ConfigRecord(std::string_view answerDirectory, std::string_view node
     return record;
 }
 
-std::string NodeTableOf(const std::vector<std::uint16_t>& users) {
+std::string ConfigRecordOfRelease(std::size_t fileSize, std::string_view answers, std::string_view nodes,
+                                  std::string_view messages) {
+    std::string record(fileSize, '\0');
+    const bool y2k = fileSize == 9473 || fileSize == 9499;
+    if (fileSize >= 11392) {
+        PutField(record, 41, "decoy41/");
+        PutField(record, 275, nodes);
+        PutField(record, 316, answers);
+        PutField(record, 480, messages);
+        PutField(record, 603, "decoy603/");  // the language directory
+        PutField(record, 880, "1.40/DOS");   // the version text, written by installers only
+        PutField(record, 5908, "decoy5908/");
+        return record;
+    }
+    PutField(record, 41, answers);
+    // The Y2K fix widened the date at 5891 from 8 to 10 characters and moved what follows.
+    PutField(record, 5891, y2k ? "02/18/2000" : "02/18/00");
+    if (y2k) {
+        record[5908] = 7;  // the user count in front of the directory: 7 users
+        record[5909] = 0;
+        PutField(record, 5910, nodes);
+    } else if (fileSize >= 5909 + nodes.size()) {
+        PutField(record, 5908, nodes);
+    }
+    PutField(record, 316, "decoy316/");
+    return record;
+}
+
+std::string NodeTableOf(const std::vector<std::uint16_t>& users, std::size_t recordSize) {
     std::string table;
     for (std::uint16_t user : users) {
-        std::string record(198, '\0');
+        std::string record(recordSize, '\0');
         record[0] = static_cast<char>(user & 0xFF);
         record[1] = static_cast<char>(user >> 8);
         table += record;

@@ -52,8 +52,10 @@ Expected WhenFails(const Call& c, int e) {
     const std::string at = c.kind + " " + c.file + " " + std::to_string(c.ordinal);
     if (at == "open yellix.cfg 1") return Fatal(e, CheckSite::SettingsOpen);
     if (at == "read yellix.cfg 1") return Fatal(e, CheckSite::SettingsRead);
+    if (at == "read yellix.cfg 2") return Fatal(e, CheckSite::SettingsAtEnd);  // the end of the file
     if (at == "close yellix.cfg 1") return Fatal(e, CheckSite::SettingsClose);
     if (at == "open RENEGADE.DAT 1") return Handled(3, "RENEGADE.DAT not found. Read the dam docs.");
+    if (at == "fstat RENEGADE.DAT 1") return Fatal(e, CheckSite::ConfigSize);
     if (at == "pread RENEGADE.DAT 1") return Fatal(e, CheckSite::ConfigRead);
     if (at == "close RENEGADE.DAT 1") return Fatal(e, CheckSite::ConfigClose);
     if (at == "open MULTNODE.DAT 1") return Handled(3, "");

@@ -1,0 +1,156 @@
+// Every release family of the BBS, told apart by the size of "RENEGADE.DAT": the node table and
+// the message files of each, and a BBS in a DOS emulator whose paths are DOS paths.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/expected_line.h"
+#include "tests/message_file.h"
+#include "tests/yellix_run.h"
+
+namespace {
+
+const std::string kLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
+const std::string kEarlier = Entry("^1Hello from node 1");
+
+struct Release {
+    std::size_t size;
+    bool later;  // 1.19 and on: the table in DATA with 228-byte records, MSG<n>.TMP in TEMP
+};
+
+const Release kReleases[] = {
+    {9471, false}, {9472, false}, {9473, false}, {9499, false}, {10000, false},
+    {11392, true}, {11422, true}, {11471, true}, {11473, true},
+};
+
+// A tree laid out as the release keeps its files: misc/ for the answers; node/ for the table and
+// the messages, or data/ and temp/ in the later releases.
+struct ReleaseTree : TempDir {
+    explicit ReleaseTree(const Release& r, const std::vector<std::uint16_t>& users)
+        : release(r), table(r.later ? "data/" : "node/"), messages(r.later ? "temp/" : "node/") {
+        Write("RENEGADE.DAT", ConfigRecordOfRelease(r.size, "misc/", table, messages));
+        Write("yellix.cfg", "says\r\n");
+        Write(table + "MULTNODE.DAT", NodeTableOf(users, r.later ? 228 : 198));
+        Write("misc/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+        MakeDir(messages);
+    }
+    std::string MessageFile(int node) const {
+        return release.later ? messages + "MSG" + std::to_string(node) + ".TMP"
+                             : messages + "MESSAGE." + std::to_string(node);
+    }
+    Release release;
+    std::string table, messages;
+};
+
+std::string What(const Release& r) { return std::to_string(r.size) + " bytes"; }
+
+TEST(Releases, EachFamilyFindsItsTableAndItsMessageFiles) {
+    for (const Release& r : kReleases) {
+        ReleaseTree bbs(r, {0, 5, 0, 300});
+        bbs.Write(bbs.MessageFile(2), kEarlier);
+        const YellixRun run(bbs.path(), {"1"});
+        EXPECT_EQ(run.run.exitStatus, 0) << What(r);
+        EXPECT_EQ(run.run.standardError, "") << What(r);
+        EXPECT_EQ(ReadFile(bbs / bbs.MessageFile(2)), kEarlier + Entry(kLine)) << What(r);
+        EXPECT_EQ(ReadFile(bbs / bbs.MessageFile(4)), Entry(kLine)) << What(r);
+        EXPECT_FALSE(bbs.Exists(bbs.MessageFile(1))) << What(r);
+        EXPECT_FALSE(bbs.Exists(bbs.MessageFile(3))) << What(r);
+        EXPECT_EQ(ReadFile(bbs / "misc/YLLIX1.ASW"), "") << What(r);
+        // Nothing of another family's names was made.
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bbs.path())) {
+            files += entry.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_EQ(files, 6u) << What(r);  // the record, the settings, the table, the answers, two message files
+    }
+}
+
+TEST(Releases, PartialLastRecordOfTheLaterTableEndsWithTheShortReadReport) {
+    ReleaseTree bbs(kReleases[5], {});
+    bbs.Write("data/MULTNODE.DAT", NodeTableOf({9, 0}, 228) + std::string(100, '\x01'));
+    const YellixRun run(bbs.path(), {"1"});
+    EXPECT_EQ(run.run.exitStatus, 100);
+    EXPECT_EQ(run.run.standardError, Report(100, CheckSite::NodeTableRead));
+    EXPECT_EQ(ReadFile(bbs / "temp/MSG1.TMP"), Entry(kLine));
+    EXPECT_FALSE(bbs.Exists("temp/MSG3.TMP"));
+    EXPECT_EQ(ReadFile(bbs / "misc/YLLIX1.ASW"), AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+}
+
+TEST(Releases, NoNodeBeyond255InAnyFamily) {
+    for (const Release& r : {kReleases[0], kReleases[2], kReleases[6]}) {
+        ReleaseTree bbs(r, std::vector<std::uint16_t>(258, 1));
+        const YellixRun run(bbs.path(), {"1"});
+        EXPECT_EQ(run.run.exitStatus, 0) << What(r);
+        EXPECT_TRUE(bbs.Exists(bbs.MessageFile(255))) << What(r);
+        EXPECT_FALSE(bbs.Exists(bbs.MessageFile(256))) << What(r);
+        EXPECT_FALSE(bbs.Exists(bbs.MessageFile(0))) << What(r);
+        EXPECT_FALSE(bbs.Exists(bbs.MessageFile(1).substr(0, bbs.MessageFile(1).size() - 1))) << What(r);
+    }
+}
+
+// The family-C run's "Unable to Modify" names the file as that family names it.
+TEST(Releases, UnreachableMessageFileIsNamedAsItsFamilyNamesIt) {
+    ReleaseTree bbs(kReleases[5], {3});
+    bbs.MakeDir("temp/MSG1.TMP");  // a directory: neither opened nor created
+    const YellixRun run(bbs.path(), {"1"});
+    EXPECT_EQ(run.run.exitStatus, 0);
+    EXPECT_EQ(run.screen.Row(5), "Unable to Modify MSG1.TMP!!");
+}
+
+// A BBS in a DOS emulator: the record holds DOS paths, and the host shows the names in lower case.
+struct DosTree : TempDir {
+    explicit DosTree(const Release& r) : release(r) {
+        const std::string misc = "C:\\RG\\MISC\\";
+        const std::string table = r.later ? "C:\\RG\\DATA\\" : "C:\\RG\\NODE\\";
+        const std::string messages = r.later ? "c:\\rg\\Temp\\" : table;
+        Write("RENEGADE.DAT", ConfigRecordOfRelease(r.size, misc, table, messages));
+        Write(tableFile(), NodeTableOf({0, 5, 0, 7}, r.later ? 228 : 198));
+        Write("dos/c/rg/misc/yllix1.asw", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+        Write(messageDir() + (r.later ? "msg2.tmp" : "message.2"), kEarlier);
+    }
+    std::string tableFile() const { return release.later ? "dos/c/rg/data/multnode.dat" : "dos/c/rg/node/MultNode.Dat"; }
+    std::string messageDir() const { return release.later ? "dos/c/rg/temp/" : "dos/c/rg/node/"; }
+    Release release;
+};
+
+TEST(DosEmulator, MappedDriveDeliversAsHostPathsDo) {
+    for (const Release& r : {kReleases[0], kReleases[2], kReleases[5]}) {
+        DosTree bbs(r);
+        bbs.Write("yellix.cfg", "says\r\n# the emulator's drive C:\r\nDrive c:  " + (bbs / "dos/c/") + "  \r\n");
+        const YellixRun run(bbs.path(), {"1"});
+        EXPECT_EQ(run.run.exitStatus, 0) << What(r);
+        EXPECT_EQ(run.run.standardError, "") << What(r);
+        // The file that exists in another case is found; the one made anew is named as the BBS names it.
+        EXPECT_EQ(ReadFile(bbs / (bbs.messageDir() + (r.later ? "msg2.tmp" : "message.2"))), kEarlier + Entry(kLine)) << What(r);
+        EXPECT_EQ(ReadFile(bbs / (bbs.messageDir() + (r.later ? "MSG4.TMP" : "MESSAGE.4"))), Entry(kLine)) << What(r);
+        EXPECT_EQ(ReadFile(bbs / "dos/c/rg/misc/yllix1.asw"), "") << What(r);
+        EXPECT_FALSE(bbs.Exists("dos/c/rg/misc/YLLIX1.ASW")) << What(r);
+    }
+}
+
+TEST(DosEmulator, WithoutAMappingOrOnAnotherDriveNothingIsTouched) {
+    for (const std::string& settings : {std::string("says\r\n"), std::string("says\r\ndrive D: /tmp\r\n")}) {
+        DosTree bbs(kReleases[0]);
+        bbs.Write("yellix.cfg", settings);
+        const YellixRun run(bbs.path(), {"1"});
+        EXPECT_EQ(run.run.exitStatus, 0) << settings;
+        EXPECT_EQ(run.run.standardError, "") << settings;
+        EXPECT_EQ(run.screen.Row(3), "") << settings;  // the node table cannot be opened: a silent end
+        EXPECT_EQ(ReadFile(bbs / "dos/c/rg/misc/yllix1.asw"), AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+        EXPECT_EQ(ReadFile(bbs / "dos/c/rg/node/message.2"), kEarlier);
+        EXPECT_FALSE(bbs.Exists("dos/c/rg/node/MESSAGE.4"));
+    }
+}
+
+// A directory that the mapping cannot reach is a file that cannot be opened.
+TEST(DosEmulator, MissingAnswerDirectoryIsAnAnswerFileThatCannotBeOpened) {
+    DosTree bbs(kReleases[0]);
+    std::filesystem::remove_all(bbs / "dos/c/rg/misc");
+    bbs.Write("yellix.cfg", "says\r\ndrive C: " + (bbs / "dos/c") + "\r\n");
+    const YellixRun run(bbs.path(), {"1"});
+    EXPECT_EQ(run.run.exitStatus, 0);
+    EXPECT_EQ(run.screen.Row(3), "Can't open .ASW file");
+    EXPECT_EQ(ReadFile(bbs / "dos/c/rg/node/message.2"), kEarlier);
+}
+
+}  // namespace
