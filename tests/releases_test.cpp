@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/settings.h"
 #include "tests/expected_line.h"
 #include "tests/message_file.h"
 #include "tests/yellix_run.h"
@@ -95,6 +96,38 @@ TEST(Releases, UnreachableMessageFileIsNamedAsItsFamilyNamesIt) {
     const YellixRun run(bbs.path(), {"1"});
     EXPECT_EQ(run.run.exitStatus, 0);
     EXPECT_EQ(run.screen.Row(5), "Unable to Modify MSG1.TMP!!");
+}
+
+TEST(DosEmulator, DriveLines) {
+    struct Case {
+        const char* line;
+        bool drive;
+        char letter;
+        const char* root;
+    } cases[] = {
+        {"drive C: /srv/dos/c", true, 'C', "/srv/dos/c"},
+        {"  DRIVE\td:\t/srv/d/  ", true, 'D', "/srv/d"},
+        {"drive c: /", true, 'C', ""},
+        {"drive C /srv", false, 0, ""},
+        {"drive 1: /srv", false, 0, ""},
+        {"drive C:", false, 0, ""},
+        {"drives C: /srv", false, 0, ""},
+        {"# drive C: /srv", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        DriveMap map;
+        EXPECT_EQ(ReadDriveLine(c.line, map), c.drive) << c.line;
+        ASSERT_EQ(map.count, c.drive ? 1 : 0) << c.line;
+        if (c.drive) {
+            EXPECT_EQ(map.drives[0].letter, c.letter) << c.line;
+            EXPECT_EQ(map.drives[0].root.View(), c.root) << c.line;
+        }
+    }
+    DriveMap twice;
+    ReadDriveLine("drive C: /one", twice);
+    ReadDriveLine("drive c: /two", twice);
+    ASSERT_EQ(twice.count, 1);
+    EXPECT_EQ(twice.drives[0].root.View(), "/two");
 }
 
 // A BBS in a DOS emulator: the record holds DOS paths, and the host shows the names in lower case.

@@ -53,6 +53,16 @@ TEST(MessageViewer, BlinkingColoursBlinkOnTheTerminal) {
     EXPECT_FALSE(s.Cell(1, 0).blink);
 }
 
+// The later releases name their message files MSG<n>.TMP; the viewer reads them the same way.
+TEST(MessageViewer, ReadsTheLaterReleasesFileNames) {
+    TempDir dir;
+    dir.Write("MSG7.TMP", Entry(kLine));
+    const YellixRun r = Show(dir, {"MSG7.TMP"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.screen.Row(0), "MSG7.TMP");
+    EXPECT_EQ(r.screen.Row(2), "Joe Sysop says (Yellix/2 v1.6\u0393):");
+}
+
 TEST(MessageViewer, DamagedFileIsReportedNotGuessedAt) {
     TempDir dir;
     dir.Write("MESSAGE.1", Entry("whole") + std::string(1, '\x32') + "only ten..");
