@@ -35,9 +35,6 @@ Ending ReadBlock(AnswerReader& reader, CountedString& first, CountedString& four
         }
         if (line == 4) fourth = text;
     }
-    if (Ending e = CheckIoResult(IdentifyFile(reader.file, reader.identity), CheckSite::AnswerIdentify)) {
-        return e;
-    }
     return CheckIoResult(CloseFile(reader.file), CheckSite::AnswerClose);
 }
 
@@ -84,11 +81,9 @@ Ending ResetAnswerFile(const AnswerReader& reader) {
     // The name that was read; created again if it is gone, as the BBS only ever writes an answer
     // file that exists.
     if (Ending e = CheckIoResult(OpenOrCreate(file, reader.name), CheckSite::AnswerReopen)) return e;
-    FileIdentity now;
-    const IoErrorCode compared = IdentifyFile(file, now);
-    const IoErrorCode emptied = compared == kIoOk && now == reader.identity ? EmptyFile(file) : kIoOk;
+    // The same file at the same size: nothing has been put in its place since it was opened.
+    const IoErrorCode emptied = file.opened == reader.file.opened ? EmptyFile(file) : kIoOk;
     const IoErrorCode closed = CloseFile(file);
-    if (Ending e = CheckIoResult(compared, CheckSite::AnswerCompare)) return e;
     if (Ending e = CheckIoResult(emptied, CheckSite::AnswerEmpty)) return e;
     return CheckIoResult(closed, CheckSite::AnswerResetClose);
 }

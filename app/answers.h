@@ -19,7 +19,6 @@ struct Answers {
 struct AnswerReader {
     CountedString name;  // the answer file's name on the host
     TextFile file;
-    FileIdentity identity;    // the file that was read, as it stood when its end was reached
     CountedString nextFirst;  // the line that starts the next block
     bool started = false;     // the first block has been read
     bool more = false;        // a next block starts at nextFirst

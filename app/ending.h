@@ -26,22 +26,20 @@ enum class CheckSite : std::uint32_t {
     NodeTableRead = 16,
     MessageAppend = 17,
     MessageClose = 18,
-    AnswerAtEnd = 19,       // whether the answer file goes on
-    AnswerReadFurther = 20, // a line of a block after its fourth
-    AnswerIdentify = 21,    // which file was read
-    AnswerReopen = 22,
-    AnswerCompare = 23,     // which file the name now refers to
-    AnswerEmpty = 24,
-    AnswerResetClose = 25,
-    SettingsAtEnd = 26,        // whether the settings go on
-    SettingsReadFurther = 27,  // a line after the phrase
-    ConfigSize = 28,
+    AnswerAtEnd = 19,          // whether the answer file goes on
+    AnswerReadFurther = 20,    // a line of a block after its fourth
+    AnswerReopen = 21,
+    AnswerEmpty = 22,
+    AnswerResetClose = 23,
+    SettingsAtEnd = 24,        // whether the settings go on
+    SettingsReadFurther = 25,  // a line after the phrase
 };
 
 struct Ending {
-    enum class Kind : std::uint8_t { GoOn, Plain, Report };
+    // Interrupted: a request to end the process came before the run touched the BBS's files.
+    enum class Kind : std::uint8_t { GoOn, Plain, Report, Interrupted };
     Kind kind = Kind::GoOn;
-    std::int32_t status = 0;  // the exit status; for a report, the failure's code
+    std::int32_t status = 0;  // the exit status; for a report, the failure's code; else the request
     CheckSite site = CheckSite::None;
 
     explicit operator bool() const { return kind != Kind::GoOn; }
@@ -49,6 +47,9 @@ struct Ending {
 
 inline constexpr Ending GoOn() { return {}; }
 inline constexpr Ending PlainEnd() { return {Ending::Kind::Plain, 0, CheckSite::None}; }
+inline constexpr Ending Interrupted(int request) {
+    return {Ending::Kind::Interrupted, request, CheckSite::None};
+}
 // Goes on after success; otherwise the fatal report of the failure, found at this site.
 inline constexpr Ending CheckIoResult(IoErrorCode outcome, CheckSite site) {
     if (outcome == kIoOk) return GoOn();

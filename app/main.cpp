@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     const Ending ending = RunProgram(console, state, CountCommandWords(argc, argv));
     // The screen is complete before the report follows it.
     FlushConsole(console);
+    if (ending.kind == Ending::Kind::Interrupted) EndAsRequested(ending.status);
     if (ending.kind == Ending::Kind::Report) {
         const RuntimeErrorReport report = FormatRuntimeError(ending.status, ending.site);
         WriteStandardError(report.text, report.length);

@@ -2,10 +2,13 @@
 
 #include "app/broadcast.h"
 #include "app/settings.h"
+#include "support/process.h"
 
 namespace {
 
 constexpr std::string_view kCredit = "a broadcast door for Renegade sysops";
+// How long a run waits for the others before it goes on without its turn.
+constexpr std::uint32_t kRunLockWaitMs = 5000;
 
 CountedString UsageBanner() {
     return Join({"|08 %% |15", kProgramName, "  ", kVersion, kVersionMark, "|11 os/2 |07", kCredit,
@@ -38,7 +41,6 @@ Ending ConfigEnding(Console& console, const ConfigOutcome& outcome) {
         case ConfigOutcome::Step::NotFound:
             WriteLine(console, Text("|04RENEGADE.DAT |15not found. Read the dam docs."));
             return PlainEnd();
-        case ConfigOutcome::Step::Size: return CheckIoResult(outcome.code, CheckSite::ConfigSize);
         case ConfigOutcome::Step::Read: return CheckIoResult(outcome.code, CheckSite::ConfigRead);
         case ConfigOutcome::Step::Close: return CheckIoResult(outcome.code, CheckSite::ConfigClose);
     }
@@ -61,6 +63,15 @@ Ending DeliveryEnding(Console& console, const MessageFiles& files, const Deliver
         case Step::Close: return CheckIoResult(outcome.code, CheckSite::MessageClose);
     }
     return PlainEnd();
+}
+
+// Waits for the turn of this run, at most about kRunLockWaitMs, and not once the process is asked
+// to end: a run that never lets go, or a file system without locks, must not stop the node.
+void AwaitTurn(NodeTable& table) {
+    for (std::uint32_t waited = 0; waited < kRunLockWaitMs && !TerminationRequested(); ++waited) {
+        if (TryLockRuns(table) != RunLock::Busy) return;
+        PauseBriefly(1);
+    }
 }
 
 }  // namespace
@@ -110,7 +121,9 @@ Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
         return PlainEnd();
     }
     // From here until the answer file is reset no other run reads or resets it.
-    LockRuns(state.NodeTableFile);
+    AwaitTurn(state.NodeTableFile);
+    // The last moment to honour a request to end: from here on the run finishes its file work.
+    if (int request = TerminationRequested()) return Interrupted(request);
     if (Ending e = OpenAnswers(console, answerDirectory, word, state.AnswerFile)) return e;
     const MessageFiles messages{ResolveDirectory(state.Drives, MessageDirectory(state.BbsConfig)),
                                 layout.messagePrefix, layout.messageSuffix};

@@ -43,10 +43,8 @@ ConfigOutcome ReadBbsConfig(OpenMode shareMode, BbsConfigRecord& record) {
     using Step = ConfigOutcome::Step;
     RecordFile file;
     if (OpenRecordFile(file, Text("RENEGADE.DAT"), 1, shareMode) != kIoOk) return {Step::NotFound, kIoOk};
-    std::uint64_t size = 0;
-    if (IoErrorCode code = FileSize(file, size)) return {Step::Size, code};
     // The record of the family that the size shows; the rest of the file is never read.
-    record.layout = &LayoutForSize(size);
+    record.layout = &LayoutForSize(file.opened.size);
     file.recordSize = record.layout->recordSize;
     if (IoErrorCode code = ReadRecord(file, record.bytes)) return {Step::Read, code};
     if (IoErrorCode code = CloseFile(file)) return {Step::Close, code};

@@ -44,7 +44,7 @@ CountedString NodeDirectory(const BbsConfigRecord& record);
 CountedString MessageDirectory(const BbsConfigRecord& record);
 
 struct ConfigOutcome {
-    enum class Step : std::uint8_t { Done, NotFound, Size, Read, Close };
+    enum class Step : std::uint8_t { Done, NotFound, Read, Close };
     Step step = Step::Done;    // where it stopped
     IoErrorCode code = kIoOk;  // the failure there
 };

@@ -7,10 +7,10 @@ bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize,
            OpenRecordFile(table.file, name, recordSize, shareMode) == kIoOk;
 }
 
-bool LockRuns(NodeTable& table) {
+RunLock TryLockRuns(NodeTable& table) {
     bool taken = false;
-    // A file system without locks, or a holder that never lets go, must not stop the node.
-    return LockBytes(table.file, kRunLockOffset, 1, kRunLockWaitMs, taken) == kIoOk && taken;
+    if (TryLockBytes(table.file, kRunLockOffset, 1, taken) != kIoOk) return RunLock::Unavailable;
+    return taken ? RunLock::Taken : RunLock::Busy;
 }
 
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, OpenMode shareMode,

@@ -43,9 +43,12 @@ bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize,
 // record, which the BBS never reads, so that the lock keeps no BBS out of any file even where
 // locks are mandatory. Held until the process ends.
 inline constexpr std::uint64_t kRunLockOffset = 0x7FFFFFF0;
-inline constexpr std::uint32_t kRunLockWaitMs = 5000;
-// Waits at most about kRunLockWaitMs; false when the run goes on without the lock.
-bool LockRuns(NodeTable& table);
+enum class RunLock : std::uint8_t {
+    Taken,
+    Busy,         // another run holds it
+    Unavailable,  // the file system has no locks: runs cannot take turns
+};
+RunLock TryLockRuns(NodeTable& table);
 
 // Where a delivery stopped, and why.
 struct DeliveryOutcome {

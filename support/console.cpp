@@ -50,7 +50,11 @@ void Put(Console& c, std::string_view text) {
     Put(c, reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
 }
 
-void ReportCursor(Console& c) { c.terminal->SetCursor(c.row, c.column, c.attribute); }
+// Ends every console operation: when it returns, its characters are on the screen.
+void ReportCursor(Console& c) {
+    c.terminal->SetCursor(c.row, c.column, c.attribute);
+    c.terminal->Flush();
+}
 
 int DigitValue(char ch, bool hex) {
     if (ch >= '0' && ch <= '9') return ch - '0';

@@ -25,8 +25,8 @@ void ClearScreen(Console& console);
 void WriteColoured(Console& console, const CountedString& text);
 void WritePlain(Console& console, const CountedString& text);
 void EndLine(Console& console);
-// Puts everything written so far on the screen. The process does this before it ends, so that
-// whatever follows it, a report on standard error included, comes after.
+// Every operation puts its characters on the screen before it returns; this hands over whatever
+// a terminal might still hold, before a report on standard error follows.
 void FlushConsole(Console& console);
 void SetTextColour(Console& console, std::uint8_t colour);
 // The number written in at most two characters, or 0 when they hold none.

@@ -20,8 +20,9 @@ struct SystemName {
     }
 };
 
-IoErrorCode Open(const CountedString& name, const OpenRequest& request, FileHandle& handle) {
-    return SystemOpen(SystemName(name).text, request, handle);
+IoErrorCode Open(const CountedString& name, const OpenRequest& request, FileHandle& handle,
+                 FileIdentity& opened) {
+    return SystemOpen(SystemName(name).text, request, handle, opened);
 }
 
 IoErrorCode OpenText(TextFile& file, const CountedString& name, const OpenRequest& request,
@@ -29,7 +30,7 @@ IoErrorCode OpenText(TextFile& file, const CountedString& name, const OpenReques
     file.state = TextFile::State::Closed;
     file.fill = 0;
     file.position = 0;
-    if (IoErrorCode code = Open(name, request, file.handle)) return code;
+    if (IoErrorCode code = Open(name, request, file.handle, file.opened)) return code;
     file.state = state;
     return kIoOk;
 }
@@ -38,7 +39,7 @@ IoErrorCode OpenRecords(RecordFile& file, const CountedString& name, std::uint32
                         const OpenRequest& request) {
     file.open = false;
     file.position = 0;
-    if (IoErrorCode code = Open(name, request, file.handle)) return code;
+    if (IoErrorCode code = Open(name, request, file.handle, file.opened)) return code;
     file.open = true;
     file.recordSize = recordSize == 0 ? 1 : recordSize;
     return kIoOk;
@@ -142,18 +143,8 @@ IoErrorCode AtEndOfText(TextFile& file, bool& atEnd) {
     return kIoOk;
 }
 
-IoErrorCode IdentifyFile(const TextFile& file, FileIdentity& identity) {
-    if (file.state == TextFile::State::Closed) return kIoNotOpen;
-    return SystemIdentify(file.handle, identity);
-}
-
 IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name) {
     return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, false});
-}
-
-IoErrorCode IdentifyFile(const RecordFile& file, FileIdentity& identity) {
-    if (!file.open) return kIoNotOpen;
-    return SystemIdentify(file.handle, identity);
 }
 
 IoErrorCode EmptyFile(RecordFile& file) {
@@ -173,12 +164,6 @@ IoErrorCode OpenForAppending(RecordFile& file, const CountedString& name, OpenMo
 
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name) {
     return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, true});
-}
-
-IoErrorCode FileSize(RecordFile& file, std::uint64_t& size) {
-    size = 0;
-    if (!file.open) return kIoNotOpen;
-    return SystemSize(file.handle, size);
 }
 
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {
@@ -223,16 +208,10 @@ IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count)
     return SystemAppend(file.handle, data, count);
 }
 
-IoErrorCode LockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length,
-                      std::uint32_t timeoutMs, bool& taken) {
+IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length, bool& taken) {
     taken = false;
     if (!file.open) return kIoNotOpen;
-    constexpr std::uint32_t kStepMs = 1;
-    for (std::uint32_t waited = 0;; waited += kStepMs) {
-        if (IoErrorCode code = SystemTryLock(file.handle, offset, length, taken)) return code;
-        if (taken || waited >= timeoutMs) return kIoOk;
-        SystemPause(kStepMs);
-    }
+    return SystemTryLock(file.handle, offset, length, taken);
 }
 
 IoErrorCode CloseFile(TextFile& file) {

@@ -38,22 +38,6 @@ struct FileHandle {
     std::intptr_t native = -1;
 };
 
-struct TextFile {
-    enum class State : std::uint8_t { Closed, Reading };
-    State state = State::Closed;
-    FileHandle handle;
-    std::uint8_t buffer[128] = {};
-    std::uint8_t fill = 0;      // bytes the last read put into the buffer
-    std::uint8_t position = 0;  // bytes of those consumed
-};
-
-struct RecordFile {
-    bool open = false;
-    FileHandle handle;
-    std::uint32_t recordSize = 1;
-    std::uint32_t position = 0;  // byte offset of the next read
-};
-
 // Which file an open handle refers to, and its size: two handles with equal volume and file
 // numbers refer to the same file, whatever names it has now.
 struct FileIdentity {
@@ -64,22 +48,39 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+struct TextFile {
+    enum class State : std::uint8_t { Closed, Reading };
+    State state = State::Closed;
+    FileHandle handle;
+    FileIdentity opened;  // the file as it was when it was opened
+    std::uint8_t buffer[128] = {};
+    std::uint8_t fill = 0;      // bytes the last read put into the buffer
+    std::uint8_t position = 0;  // bytes of those consumed
+};
+
+struct RecordFile {
+    bool open = false;
+    FileHandle handle;
+    FileIdentity opened;  // the file as it was when it was opened
+    std::uint32_t recordSize = 1;
+    std::uint32_t position = 0;  // byte offset of the next read
+};
+
+// Every open below opens regular files only: any other kind of file (a directory, a FIFO, a
+// device) is a file that cannot be opened, and no open waits for one.
 IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name);
 // The next line without its line end, cut to 255 characters; empty at the end of the text.
 IoErrorCode ReadLine(TextFile& file, CountedString& line);
 IoErrorCode SkipLine(TextFile& file);
 // True at the end of the file and at a Ctrl-Z, after which every line is empty.
 IoErrorCode AtEndOfText(TextFile& file, bool& atEnd);
-IoErrorCode IdentifyFile(const TextFile& file, FileIdentity& identity);
 
 IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
                            OpenMode mode);
 // Opens the file read-write, creating it when it is absent; an existing file keeps what it holds.
 IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name);
-IoErrorCode IdentifyFile(const RecordFile& file, FileIdentity& identity);
 // Cuts the file to no bytes.
 IoErrorCode EmptyFile(RecordFile& file);
-IoErrorCode FileSize(RecordFile& file, std::uint64_t& size);
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index);
 IoErrorCode AtEndOfFile(RecordFile& file, bool& atEnd);
 // Reads one whole record at the position; fewer bytes than a record is kIoShortRead.
@@ -96,11 +97,10 @@ IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name);
 // so the file never holds a partial one, and the failure is returned.
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count);
 
-// Takes an exclusive lock on bytes of the file, waiting for it at most about timeoutMs. Other
-// holders of the same lock are kept waiting; readers and writers that take no lock never are, as
-// long as the bytes are ones that nobody reads or writes. The lock lasts until the file is closed.
-IoErrorCode LockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length,
-                      std::uint32_t timeoutMs, bool& taken);
+// Tries once for an exclusive lock on bytes of the file; taken is false while another holds it.
+// Readers and writers that take no lock are never kept out, as long as the bytes are ones that
+// nobody reads or writes. The lock lasts until the file is closed.
+IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length, bool& taken);
 
 IoErrorCode CloseFile(TextFile& file);
 IoErrorCode CloseFile(RecordFile& file);

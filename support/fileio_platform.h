@@ -18,21 +18,21 @@ struct OpenRequest {
     bool append = false;  // every write lands at the true end of the file
 };
 
-IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle);
+// Opens a regular file without waiting; any other kind of file fails (a directory with the
+// system's "is a directory" number). Gives the file's identity as it was opened.
+IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
+                       FileIdentity& opened);
 // Reads up to size bytes at the handle's own position; got is 0 at the end of the file.
 IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std::uint32_t& got);
 // Reads at the offset until size bytes are in or the file ends; got is what was read.
 IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
                          std::uint32_t& got);
 IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size);
-IoErrorCode SystemIdentify(FileHandle handle, FileIdentity& identity);
 IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size);
 // The whole entry at the end of a file opened for appending, or nothing of it.
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);
 // Tries once for an exclusive lock of the bytes; taken is false while another holds it.
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken);
-// Waits about this long, between two tries of a lock.
-void SystemPause(std::uint32_t milliseconds);
 IoErrorCode SystemClose(FileHandle handle);
 // Hands each entry name of the directory to visit until it returns false.
 using DirectoryVisitor = bool (*)(void* context, const char* name);

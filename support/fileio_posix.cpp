@@ -4,7 +4,6 @@
 #include <dirent.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "support/fileio_platform.h"
 #include "support/syscalls_posix.h"
@@ -33,13 +32,30 @@ int CreationFlags(Creation creation) {
 
 }  // namespace
 
-IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle) {
+IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
+                       FileIdentity& opened) {
     if ((request.mode & kShareMask) != kDenyNone) return CodeFromSystemError(EINVAL);
+    // Without O_NONBLOCK, opening a FIFO waits for its other end; for a regular file it changes
+    // nothing.
     const int flags = AccessFlags(request.mode) | CreationFlags(request.creation) |
-                      (request.append ? O_APPEND : 0) | O_CLOEXEC | O_NOCTTY;
+                      (request.append ? O_APPEND : 0) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int fd = RetryOnInterrupt([&] { return sys::open(name, flags, 0666); });
     if (fd < 0) return LastError();
+    struct stat status {};
+    int refusal = 0;
+    if (sys::fstat(fd, &status) != 0) {
+        refusal = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        refusal = S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+    }
+    if (refusal != 0) {
+        sys::close(fd);
+        return CodeFromSystemError(refusal);
+    }
     handle.native = fd;
+    opened.volume = static_cast<std::uint64_t>(status.st_dev);
+    opened.file = static_cast<std::uint64_t>(status.st_ino);
+    opened.size = static_cast<std::uint64_t>(status.st_size);
     return kIoOk;
 }
 
@@ -72,15 +88,6 @@ IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
     return kIoOk;
 }
 
-IoErrorCode SystemIdentify(FileHandle handle, FileIdentity& identity) {
-    struct stat status {};
-    if (sys::fstat(Descriptor(handle), &status) != 0) return LastError();
-    identity.volume = static_cast<std::uint64_t>(status.st_dev);
-    identity.file = static_cast<std::uint64_t>(status.st_ino);
-    identity.size = static_cast<std::uint64_t>(status.st_size);
-    return kIoOk;
-}
-
 IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
     const int result =
         RetryOnInterrupt([&] { return sys::ftruncate(Descriptor(handle), static_cast<off_t>(size)); });
@@ -97,12 +104,6 @@ IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t
     taken = result == 0;
     if (result == 0 || errno == EAGAIN || errno == EACCES) return kIoOk;
     return LastError();
-}
-
-void SystemPause(std::uint32_t milliseconds) {
-    timespec pause{0, static_cast<long>(milliseconds) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
 }
 
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {

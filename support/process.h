@@ -1,9 +1,19 @@
-// The process around a run: what the system is told before the first step, and the one way out
-// to standard error. Only the entry points end the process.
+// The process around a run: what the system is told before the first step, requests to end it,
+// and the one way out to standard error. Only the entry points end the process.
 #pragma once
 
-// Every signal decision of the process: those that would stop or end the run mid-way are turned
-// into failures that the steps see.
+#include <cstdint>
+
+// Before anything else: standard input, output and error are open (on the null device where they
+// were closed), so that no file the run opens can take their place; and every signal decision is
+// made. Requests to end the process (a hang-up, a termination, an interrupt or quit key) are held
+// back, so that file work once begun is finished; the run asks for them at its checkpoints.
 void PrepareProcess();
+// The request held back so far, 0 when there is none.
+int TerminationRequested();
+// Ends the process as the request asked, once the run has decided to honour it.
+[[noreturn]] void EndAsRequested(int request);
+// Waits about this long, as between two tries of a lock.
+void PauseBriefly(std::uint32_t milliseconds);
 // Writes the bytes to standard error in one write; a failure changes nothing about the ending.
 void WriteStandardError(const char* text, int length);

@@ -221,14 +221,14 @@ TEST(SettingsFile, FirstLineIsThePhrase) {
     }
 }
 
-TEST(SettingsFile, UnreadableSettingsFileEndsWithTheReport) {
+TEST(SettingsFile, DirectoryAsSettingsFileCannotBeOpened) {
     AnswerTree bbs;
     std::filesystem::remove(bbs / "yellix.cfg");
-    bbs.MakeDir("yellix.cfg");  // opens, but cannot be read
+    bbs.MakeDir("yellix.cfg");
     bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("J", "d", "m"));
     const YellixRun r(bbs.path(), {"1"});
     EXPECT_EQ(r.run.exitStatus, EISDIR);
-    EXPECT_EQ(r.run.standardError, Report(EISDIR, CheckSite::SettingsRead));
+    EXPECT_EQ(r.run.standardError, Report(EISDIR, CheckSite::SettingsOpen));
     EXPECT_EQ(r.screen.Row(1), "");
     EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
 }

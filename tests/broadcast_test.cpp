@@ -53,9 +53,33 @@ TEST(BroadcastLine, LongestSenderLeavesNoRoomForTheMessage) {
     EXPECT_EQ(Compose(sender, "", "message"), kFixed1 + sender + "  ");
 }
 
-TEST(BroadcastLine, EscapeIsTakenOutOfWhatUsersTypedOnly) {
-    EXPECT_EQ(Compose("Mal\x1b[2Jlory", "\x1b[1mphrase", "\x1b]0;x\x07 hi\x1b"),
-              kFixed1 + "Mal[2Jlory \x1b[1mphrase" + kFixed2 + "]0;x\x07 hi%LF");
+// What users typed is disarmed; the sysop's phrase and the program's own bytes are not.
+TEST(BroadcastLine, ControlBytesAndActionCodesAreTakenOutOfWhatUsersTypedOnly) {
+    EXPECT_EQ(Compose("Mal\x1b[2Jlory", "\x1b[1mphrase %PA", "\x1b]0;x\x07 hi\x1b"),
+              kFixed1 + "Mal[2Jlory \x1b[1mphrase %PA" + kFixed2 + "]0;x hi%LF");
+}
+
+TEST(UserText, Disarmed) {
+    struct Case {
+        std::string typed, sent;
+    } cases[] = {
+        {"wait %PA here", "wait PA here"},
+        {"%pa %Pa %pA %DE %de %DF %df %Df", "pa Pa pA DE de DF df Df"},
+        {"%DFRENEGADE.DAT% read", "DFRENEGADE.DAT% read"},
+        {"%%PA", "PA"},                    // the second '%' would rebuild the code
+        {"%%%de", "de"},
+        {"%\x01PA and %\x0c" "DE", "PA and DE"},  // a control byte between cannot hide one
+        {"%DF%PA", "DFPA"},
+        {"100% sure, %LF stays, %UN stays", "100% sure, %LF stays, %UN stays"},
+        {"|12colour ^3stays", "|12colour ^3stays"},
+        {"page\x0c" "feed, bell\x07, tab\t, nul" + std::string(1, '\0') + ", \x1b[2J", "pagefeed, bell, tab, nul, [2J"},
+        {"\x7f and \xff stay", "\x7f and \xff stay"},
+        {"ends in %", "ends in %"},
+        {"%P", "%P"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(DisarmUserText(Text(c.typed)).View()), c.sent) << testing::PrintToString(c.typed);
+    }
 }
 
 }  // namespace

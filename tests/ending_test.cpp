@@ -36,7 +36,7 @@ TEST(Failures, SiteNumbersAreStable) {
     EXPECT_EQ(static_cast<int>(CheckSite::NodeTableAtEnd), 14);
     EXPECT_EQ(static_cast<int>(CheckSite::NodeTableRead), 0x10);
     EXPECT_EQ(static_cast<int>(CheckSite::MessageClose), 18);
-    EXPECT_EQ(static_cast<int>(CheckSite::AnswerResetClose), 25);
+    EXPECT_EQ(static_cast<int>(CheckSite::AnswerResetClose), 23);
 }
 
 }  // namespace

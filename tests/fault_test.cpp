@@ -55,18 +55,21 @@ Expected WhenFails(const Call& c, int e) {
     if (at == "read yellix.cfg 2") return Fatal(e, CheckSite::SettingsAtEnd);  // the end of the file
     if (at == "close yellix.cfg 1") return Fatal(e, CheckSite::SettingsClose);
     if (at == "open RENEGADE.DAT 1") return Handled(3, "RENEGADE.DAT not found. Read the dam docs.");
-    if (at == "fstat RENEGADE.DAT 1") return Fatal(e, CheckSite::ConfigSize);
+    // Every open asks what kind of file it met: a failure there is a failed open.
+    if (at == "fstat yellix.cfg 1") return Fatal(e, CheckSite::SettingsOpen);
+    if (at == "fstat RENEGADE.DAT 1") return Handled(3, "RENEGADE.DAT not found. Read the dam docs.");
     if (at == "pread RENEGADE.DAT 1") return Fatal(e, CheckSite::ConfigRead);
     if (at == "close RENEGADE.DAT 1") return Fatal(e, CheckSite::ConfigClose);
     if (at == "open MULTNODE.DAT 1") return Handled(3, "");
     if (at == "open YLLIX1.ASW 1") return Handled(3, "Can't open .ASW file");
     if (at == "read YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerReadSender);
     if (at == "read YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerAtEnd);  // the end of the file
-    if (at == "fstat YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerIdentify);
+    if (at == "fstat YLLIX1.ASW 1") return Handled(3, "Can't open .ASW file");
     if (at == "close YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerClose);
     // The node table: records 0 to 3 are nodes 1 to 4, each preceded by its end-of-file check.
+    if (at == "fstat MULTNODE.DAT 1") return Handled(3, "");
     if (c.kind == "fstat" && c.file == "MULTNODE.DAT") {
-        return Fatal(e, CheckSite::NodeTableAtEnd, c.ordinal >= 3, c.ordinal >= 5);
+        return Fatal(e, CheckSite::NodeTableAtEnd, c.ordinal >= 4, c.ordinal >= 6);
     }
     if (c.kind == "pread" && c.file == "MULTNODE.DAT") {
         return Fatal(e, CheckSite::NodeTableRead, c.ordinal >= 3, false);
@@ -76,11 +79,12 @@ Expected WhenFails(const Call& c, int e) {
     if (c.kind == "lock") return Normal();  // without the lock a run goes on: it only orders runs
     if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
-    if (at == "open MESSAGE.4 2") return Handled(5, "Unable to Modify MESSAGE.4!!", true);
+    if (at == "open MESSAGE.4 2" || at == "fstat MESSAGE.4 1") return Handled(5, "Unable to Modify MESSAGE.4!!", true);
+    if (at == "fstat MESSAGE.2 1") return Normal();  // the open fails; the create then opens the file
     if (at == "write MESSAGE.4 1") return Fatal(e, CheckSite::MessageAppend, true);
     if (at == "close MESSAGE.4 1") return Fatal(e, CheckSite::MessageClose, true, true);
     if (at == "open YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerReopen, true, true);
-    if (at == "fstat YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerCompare, true, true);
+    if (at == "fstat YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerReopen, true, true);
     if (at == "ftruncate YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerEmpty, true, true);
     if (at == "close YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerResetClose, true, true, AnswerLeft::Empty);
     ADD_FAILURE() << "no ending known for a failed " << at;

@@ -2,6 +2,7 @@
 // at the edges of a file, the share modes the platform is handed, and appends that other writers
 // share.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -82,8 +83,6 @@ TEST(TextFileLines, WrongStateGivesTheLayersOwnCodes) {
     EXPECT_EQ(CloseFile(file), kIoNotOpen);
     bool atEnd = false;
     EXPECT_EQ(AtEndOfText(file, atEnd), kIoNotOpenForReading);
-    FileIdentity identity;
-    EXPECT_EQ(IdentifyFile(file, identity), kIoNotOpen);
     TempDir dir;
     dir.Write("t.txt", "x");
     ASSERT_EQ(OpenTextForReading(file, Name(dir / "t.txt")), kIoOk);
@@ -137,16 +136,13 @@ TEST(FileOpening, IdentityFollowsTheFileNotTheName) {
     dir.Write("a", "content");
     TextFile text;
     ASSERT_EQ(OpenTextForReading(text, Name(dir / "a")), kIoOk);
-    FileIdentity read;
-    ASSERT_EQ(IdentifyFile(text, read), kIoOk);
+    const FileIdentity read = text.opened;
     EXPECT_EQ(read.size, 7u);
     EXPECT_EQ(CloseFile(text), kIoOk);
 
     RecordFile same;
     ASSERT_EQ(OpenOrCreate(same, Name(dir / "a")), kIoOk);
-    FileIdentity now;
-    ASSERT_EQ(IdentifyFile(same, now), kIoOk);
-    EXPECT_EQ(now, read);
+    EXPECT_EQ(same.opened, read);
     EXPECT_EQ(EmptyFile(same), kIoOk);
     EXPECT_EQ(CloseFile(same), kIoOk);
     EXPECT_EQ(ReadFile(dir / "a"), "");
@@ -155,11 +151,35 @@ TEST(FileOpening, IdentityFollowsTheFileNotTheName) {
     std::filesystem::rename(dir / "b", dir / "a");
     RecordFile other;
     ASSERT_EQ(OpenOrCreate(other, Name(dir / "a")), kIoOk);
-    ASSERT_EQ(IdentifyFile(other, now), kIoOk);
-    EXPECT_EQ(now.size, 7u);
-    EXPECT_NE(now, read);  // read's size is 7, as this one's; only the file differs
+    EXPECT_EQ(other.opened.size, 7u);
+    EXPECT_NE(other.opened, read);  // read's size is 7, as this one's; only the file differs
     EXPECT_EQ(CloseFile(other), kIoOk);
     EXPECT_EQ(ReadFile(dir / "a"), "content");
+}
+
+// Only regular files open, and nothing waits: a FIFO with no writer, a device, a link to one, a
+// directory are all files that cannot be opened.
+TEST(FileOpening, OnlyRegularFilesOpen) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
+    dir.MakeDir("directory");
+    dir.Write("plain", "x");
+    ASSERT_EQ(symlink((dir / "plain").c_str(), (dir / "link").c_str()), 0);
+    struct Case {
+        const char* name;
+        IoErrorCode code;
+    } cases[] = {{"fifo", ENXIO}, {"zero", ENXIO}, {"directory", EISDIR}, {"plain", kIoOk}, {"link", kIoOk}};
+    for (const Case& c : cases) {
+        TextFile text;
+        EXPECT_EQ(OpenTextForReading(text, Name(dir / c.name)), c.code) << c.name;
+        EXPECT_EQ(text.state == TextFile::State::Reading, c.code == kIoOk) << c.name;
+        if (c.code == kIoOk) CloseFile(text);
+        if (std::string(c.name) == "directory") continue;  // no read-write open of a directory at all
+        RecordFile records;
+        EXPECT_EQ(OpenForAppending(records, Name(dir / c.name), kReadWriteDenyNone), c.code) << c.name;
+        if (c.code == kIoOk) CloseFile(records);
+    }
 }
 
 TEST(FileOpening, NameEndsAtItsFirstNul) {
@@ -308,16 +328,15 @@ TEST(Appending, EntryLandsAtTheTrueEnd) {
     EXPECT_EQ(ReadFile(dir / "m"), "abc\x01Z");
 }
 
-// A lock of bytes beyond the end keeps other lockers waiting, for a bounded time, and nobody else
-// out of the file.
-TEST(Locking, BytesBeyondTheEndWaitBoundedAndKeepNoReaderOut) {
+// A lock of bytes beyond the end keeps other lockers out, and nobody else out of the file.
+TEST(Locking, BytesBeyondTheEndKeepOnlyOtherLockersOut) {
     TempDir dir;
     dir.Write("t", "record");
     const std::string path = dir / "t";
     RecordFile holder;
     ASSERT_EQ(OpenRecordFile(holder, Name(path), 1, kReadWriteDenyNone), kIoOk);
     bool taken = false;
-    ASSERT_EQ(LockBytes(holder, 0x7FFFFFF0, 1, 0, taken), kIoOk);
+    ASSERT_EQ(TryLockBytes(holder, 0x7FFFFFF0, 1, taken), kIoOk);
     ASSERT_TRUE(taken);
     const int other = InChild([&] {
         RecordFile file;
@@ -325,8 +344,8 @@ TEST(Locking, BytesBeyondTheEndWaitBoundedAndKeepNoReaderOut) {
         char record[6];
         if (ReadRecord(file, record) != kIoOk) return 2;  // the BBS reads on
         bool got = true;
-        if (LockBytes(file, 0x7FFFFFF0, 1, 50, got) != kIoOk || got) return 3;
-        if (LockBytes(file, 0x7FFFFFF1, 1, 0, got) != kIoOk || !got) return 4;  // other bytes are free
+        if (TryLockBytes(file, 0x7FFFFFF0, 1, got) != kIoOk || got) return 3;
+        if (TryLockBytes(file, 0x7FFFFFF1, 1, got) != kIoOk || !got) return 4;  // other bytes are free
         return 0;
     });
     EXPECT_EQ(other, 0);
@@ -335,7 +354,7 @@ TEST(Locking, BytesBeyondTheEndWaitBoundedAndKeepNoReaderOut) {
         RecordFile file;
         bool got = false;
         if (OpenRecordFile(file, Name(path), 1, kReadWriteDenyNone) != kIoOk) return 1;
-        return LockBytes(file, 0x7FFFFFF0, 1, 0, got) == kIoOk && got ? 0 : 2;
+        return TryLockBytes(file, 0x7FFFFFF0, 1, got) == kIoOk && got ? 0 : 2;
     });
     EXPECT_EQ(after, 0);
 }
