@@ -1,8 +1,11 @@
 #include "tests/child_process.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <stdexcept>
 
 #include <cstdlib>
 
@@ -18,4 +21,55 @@ void DropRoot() {
     if (geteuid() != 0) return;
     constexpr uid_t kNobody = 65534;
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+}
+
+LockHolder::LockHolder(const std::string& nodeTable, std::function<void()> beforeLettingGo) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int fd = open(nodeTable.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x7FFFFFF0;
+        lock.l_len = 1;
+        const char taken = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        if (write(ready[1], &taken, 1) != 1) _exit(1);
+        char go = 0;
+        if (read(release_[0], &go, 1) < 0) _exit(1);
+        beforeLettingGo();
+        _exit(0);
+    }
+    char taken = 0;
+    if (read(ready[0], &taken, 1) != 1 || taken != 'y') throw std::runtime_error("no lock");
+    close(ready[0]);
+    close(ready[1]);
+}
+
+void LockHolder::LetGo() {
+    if (pid_ <= 0) return;
+    if (write(release_[1], "g", 1) != 1) {
+    }
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+}
+
+pid_t StartRun(const std::string& directory, const char* word, const std::function<void()>& inChild) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (chdir(directory.c_str()) != 0) _exit(125);
+        if (inChild) inChild();
+        execl(YELLIX_PATH, YELLIX_PATH, word, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+int ExitStatusOf(pid_t child, int* signal) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    if (signal) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -2,9 +2,33 @@
 // its user, its limits, its signals.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <string>
 
 // The child's exit status, or -1 when it did not exit normally.
 int InChild(const std::function<int()>& body);
 // Becomes the unprivileged user "nobody" when running as root, so that permission bits count.
 void DropRoot();
+
+// Another run of the program that holds the run lock, in a child process, until it is told to let
+// go; it then does what it was given to do before it lets go.
+class LockHolder {
+public:
+    LockHolder(const std::string& nodeTable, std::function<void()> beforeLettingGo);
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    ~LockHolder() { LetGo(); }
+    void LetGo();
+
+private:
+    pid_t pid_ = 0;
+    int release_[2] = {-1, -1};
+};
+
+// Starts the built program in the directory with the word, in a session of its own (no terminal),
+// with whatever is done in the child before the program starts.
+pid_t StartRun(const std::string& directory, const char* word, const std::function<void()>& inChild = nullptr);
+// The exit status, or -1 when the child did not exit normally; signal gets what ended it, if any.
+int ExitStatusOf(pid_t child, int* signal = nullptr);

@@ -2,8 +2,10 @@
 // makes the N-th call fail with errno E, "N:short" makes it move only part of its bytes. At the
 // end, YELLIX_FAULT_LOG gets every call made, one a line ("kind file ordinal [open mode]"), and
 // the one that was hit. YELLIX_FAULT_SWAP="N:FROM:TO" renames FROM over TO just before the N-th
-// call, as another program may do between two steps of a run.
+// call, as another program may do between two steps of a run. YELLIX_FAULT_SIGNAL="N:S" sends
+// the process signal S just before the N-th call.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,8 @@ struct Injector {
     int error = 0;    // 0 with a target: a short transfer
     long calls = 0;
     long swapAt = 0;
+    long signalAt = 0;
+    int signal = 0;
     std::string swapFrom, swapTo;
     std::string fired;
     std::string trace;
@@ -30,6 +34,10 @@ struct Injector {
             target = std::strtol(fault, nullptr, 10);
             const char* colon = std::strchr(fault, ':');
             error = colon && std::strcmp(colon + 1, "short") != 0 ? std::atoi(colon + 1) : 0;
+        }
+        if (const char* request = std::getenv("YELLIX_FAULT_SIGNAL")) {
+            signalAt = std::strtol(request, nullptr, 10);
+            signal = std::atoi(std::strchr(request, ':') + 1);
         }
         if (const char* swap = std::getenv("YELLIX_FAULT_SWAP")) {
             const std::string text = swap;
@@ -55,6 +63,7 @@ struct Injector {
     bool Hit(const char* kind, const std::string& name, const char* extra = "") {
         ++calls;
         if (calls == swapAt && std::rename(swapFrom.c_str(), swapTo.c_str()) != 0) std::abort();
+        if (calls == signalAt) kill(getpid(), signal);
         const std::string key = std::string(kind) + " " + name;
         const std::string call = key + " " + std::to_string(++ordinals[key]) + (*extra ? std::string(" ") + extra : "");
         trace += "call " + call + "\n";

@@ -78,7 +78,9 @@ ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptio
     while (terminalOpen || outOpen || errOpen) {
         pollfd fds[3] = {{master, POLLIN, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         poll(fds, 3, 20);
+        const std::size_t drawn = run.terminalBytes.size();
         if (terminalOpen) terminalOpen = Drain(master, run.terminalBytes);
+        if (options.watch && !exited && run.terminalBytes.size() != drawn) options.watch(run.terminalBytes);
         if (outOpen) outOpen = Drain(out[0], run.standardOutput);
         if (errOpen) errOpen = Drain(err[0], run.standardError);
         if (!exited && waitpid(child, &status, WNOHANG) == child) {
@@ -101,6 +103,7 @@ ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptio
     close(out[0]);
     close(err[0]);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.endedBySignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
 }
 

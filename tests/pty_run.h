@@ -11,6 +11,7 @@ struct ProgramRun {
     std::string standardOutput;
     std::string standardError;
     int exitStatus = -1;  // -1 when it did not exit normally
+    int endedBySignal = 0;  // the signal that ended it, 0 when it exited
 };
 
 struct RunOptions {
@@ -20,6 +21,8 @@ struct RunOptions {
     bool controllingTerminal = true;     // false: the program runs with no terminal at all
     std::function<void()> inChild;       // runs in the child just before exec
     std::string program;                 // the program to run instead of the usual one
+    // Called with everything drawn so far, each time more arrives while the program runs.
+    std::function<void(const std::string& terminalBytes)> watch;
 };
 
 ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptions& options);

@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 
+#include "tests/child_process.h"
 #include "tests/message_file.h"
 #include "tests/yellix_run.h"
 
@@ -133,63 +134,6 @@ TEST(ManyRuns, OneAnswerFileOfManyBlocksIsSentExactlyOnce) {
     EXPECT_EQ(ReadFile(bbs / "ans/YLLIXsame.ASW"), "");
 }
 
-// Another run that holds the run lock, in a child process, until it is told to end; then it does
-// what it is told to do before it lets go.
-class LockHolder {
-public:
-    LockHolder(const std::string& nodeTable, std::function<void()> beforeLettingGo) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = open(nodeTable.c_str(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = 0x7FFFFFF0;
-            lock.l_len = 1;
-            const char taken = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-            if (write(ready[1], &taken, 1) != 1) _exit(1);
-            char go = 0;
-            if (read(release_[0], &go, 1) < 0) _exit(1);
-            beforeLettingGo();
-            _exit(0);
-        }
-        char taken = 0;
-        if (read(ready[0], &taken, 1) != 1 || taken != 'y') throw std::runtime_error("no lock");
-        close(ready[0]);
-        close(ready[1]);
-    }
-    void LetGo() {
-        if (pid_ <= 0) return;
-        if (write(release_[1], "g", 1) != 1) {
-        }
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-    ~LockHolder() { LetGo(); }
-
-private:
-    pid_t pid_ = 0;
-    int release_[2] = {-1, -1};
-};
-
-pid_t StartRun(const BbsTree& bbs, const char* word) {
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        if (chdir(bbs.path().c_str()) != 0) _exit(125);
-        execl(YELLIX_PATH, YELLIX_PATH, word, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return child;
-}
-
-int ExitStatusOf(pid_t child) {
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A run that has to wait then finds the answer file as the run before it left it: emptied.
 TEST(RunLock, WaitingRunFindsTheFileAsThePreviousRunLeftIt) {
     BbsTree bbs;
@@ -197,7 +141,7 @@ TEST(RunLock, WaitingRunFindsTheFileAsThePreviousRunLeftIt) {
     bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe", "d", "once"));
     const std::string answers = bbs / "ans/YLLIX1.ASW";
     LockHolder previous(bbs / "node/MULTNODE.DAT", [&] { truncate(answers.c_str(), 0); });
-    const pid_t run = StartRun(bbs, "1");
+    const pid_t run = StartRun(bbs.path(), "1");
     usleep(300000);
     int status = 0;
     EXPECT_EQ(waitpid(run, &status, WNOHANG), 0) << "the run did not wait";
@@ -215,7 +159,7 @@ TEST(RunLock, HolderThatNeverLetsGoDelaysARunOnlyAFewSeconds) {
     bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe", "d", "late"));
     LockHolder stuck(bbs / "node/MULTNODE.DAT", [] {});
     const auto start = std::chrono::steady_clock::now();
-    const pid_t run = StartRun(bbs, "1");
+    const pid_t run = StartRun(bbs.path(), "1");
     EXPECT_EQ(ExitStatusOf(run), 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 4.0);

@@ -1,0 +1,207 @@
+// A run in a hostile environment: standard descriptors closed, no terminal, a lock held by
+// another run, FIFOs, devices and directories at the run's names, termination requests in the
+// middle of the work, and answers that try to act on every node.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "tests/child_process.h"
+#include "tests/expected_line.h"
+#include "tests/message_file.h"
+#include "tests/yellix_run.h"
+
+namespace {
+
+const std::string kAnswers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
+const std::string kLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
+
+// A run with standard input, output and error closed and no controlling terminal, as a door
+// runner may start it: a failure's report must not land in the BBS's files.
+TEST(ClosedDescriptors, ReportNeverLandsInTheBbsFiles) {
+    struct Case {
+        const char* what;
+        int status;
+        bool allThree;  // standard input and output closed too
+    } cases[] = {
+        {"a short node table", 100, false},
+        {"an answer file the run may not write", EACCES, false},
+        {"a short node table, all three closed", 100, true},
+        {"an answer file the run may not write, all three closed", EACCES, true},
+    };
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        const bool shortTable = c.status == 100;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1, 2}) + (shortTable ? std::string(30, '\x01') : ""));
+        bbs.Write("ans/YLLIX1.ASW", kAnswers);
+        OpenToEveryone(bbs.path());
+        if (!shortTable) chmod((bbs / "ans/YLLIX1.ASW").c_str(), 0444);
+        const std::string table = ReadFile(bbs / "node/MULTNODE.DAT");
+        const std::string config = ReadFile(bbs / "RENEGADE.DAT");
+        const pid_t run = StartRun(bbs.path(), "1", [&] {
+            if (!shortTable) DropRoot();
+            close(2);
+            if (c.allThree) {
+                close(0);
+                close(1);
+            }
+        });
+        EXPECT_EQ(ExitStatusOf(run), c.status) << c.what;
+        EXPECT_EQ(ReadFile(bbs / "node/MULTNODE.DAT"), table) << c.what;
+        EXPECT_EQ(ReadFile(bbs / "RENEGADE.DAT"), config) << c.what;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers) << c.what;
+        EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), Entry(kLine)) << c.what;
+    }
+}
+
+// The screen is drawn as each operation returns: a run that waits for its turn already shows its
+// banner on a cleared screen.
+TEST(ScreenAsItGoes, RunWaitingForItsTurnShowsItsBanner) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    LockHolder other(bbs / "node/MULTNODE.DAT", [] {});
+    std::string whileWaiting;
+    RunOptions options;
+    options.watch = [&](const std::string& drawn) {
+        Screen screen;
+        screen.Feed(drawn);
+        if (whileWaiting.empty() && screen.Row(1).find("Yellix/2  v1.6") != std::string::npos) {
+            whileWaiting = screen.Row(1) + "|" + screen.Row(2).substr(0, 3) + "|" + screen.Row(3);
+            other.LetGo();
+        }
+    };
+    const YellixRun r(bbs.path(), {"1"}, options);
+    EXPECT_EQ(whileWaiting.substr(0, 8), " %% Yell");
+    EXPECT_NE(whileWaiting.find("|\u2500"), std::string::npos);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), Entry(kLine));
+}
+
+// Nothing that is not a regular file is read or written, and nothing waits for one.
+TEST(OddFiles, FifoDeviceOrDirectoryAtARunsNameIsAFileThatCannotBeOpened) {
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* kind;  // "fifo", "zero" (a link to /dev/zero) or "directory"
+        int status;
+        std::string report;
+        std::string message;
+    } cases[] = {
+        {"settings as a FIFO", "yellix.cfg", "fifo", ENXIO, Report(ENXIO, CheckSite::SettingsOpen), ""},
+        {"settings linked to /dev/zero", "yellix.cfg", "zero", ENXIO, Report(ENXIO, CheckSite::SettingsOpen), ""},
+        {"answers as a FIFO", "ans/YLLIX1.ASW", "fifo", 0, "", "Can't open .ASW file"},
+        {"answers linked to /dev/zero", "ans/YLLIX1.ASW", "zero", 0, "", "Can't open .ASW file"},
+        {"answers as a directory", "ans/YLLIX1.ASW", "directory", 0, "", "Can't open .ASW file"},
+        {"the node table as a FIFO", "node/MULTNODE.DAT", "fifo", 0, "", ""},
+        {"a message file as a FIFO", "node/MESSAGE.1", "fifo", 0, "", "Unable to Modify MESSAGE.1!!"},
+        {"a message file linked to /dev/zero", "node/MESSAGE.1", "zero", 0, "", "Unable to Modify MESSAGE.1!!"},
+    };
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+        bbs.Write("ans/YLLIX1.ASW", kAnswers);
+        std::filesystem::remove(bbs / c.name);
+        const std::string path = bbs / c.name;
+        if (std::string(c.kind) == "fifo") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        }
+        if (std::string(c.kind) == "zero") {
+            ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+        }
+        if (std::string(c.kind) == "directory") bbs.MakeDir(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const YellixRun r(bbs.path(), {"1"});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+        EXPECT_EQ(r.run.exitStatus, c.status) << c.what;
+        EXPECT_EQ(r.run.standardError, c.report) << c.what;
+        if (!c.message.empty()) {
+            const int row = std::string(c.name) == "node/MESSAGE.1" ? 5 : 3;
+            EXPECT_EQ(r.screen.Row(row), c.message) << c.what;
+        }
+        if (std::string(c.name) != "ans/YLLIX1.ASW") {
+            EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers) << c.what;
+        }
+    }
+}
+
+struct SignalRun {
+    BbsTree bbs;
+    YellixRun* run = nullptr;
+    SignalRun(const std::string& at, int nodes) {
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(static_cast<std::size_t>(nodes), 1)));
+        bbs.Write("ans/YLLIX1.ASW", kAnswers);
+        RunOptions options;
+        options.program = YELLIX_FAULTS_PATH;
+        options.inChild = [at] {
+            setenv("YELLIX_FAULT", "0", 1);
+            setenv("YELLIX_FAULT_SIGNAL", at.c_str(), 1);
+        };
+        run = new YellixRun(bbs.path(), {"1"}, options);
+    }
+    ~SignalRun() { delete run; }
+    int Served(int nodes) const {
+        int served = 0;
+        for (int n = 1; n <= nodes; ++n) {
+            const std::string name = "node/MESSAGE." + std::to_string(n);
+            served += bbs.Exists(name) && ReadFile(bbs / name) == Entry(kLine) ? 1 : 0;
+        }
+        return served;
+    }
+};
+
+// A hang-up or a termination in the middle of the delivery waits until the run is done: every
+// node has the line and the answer file is empty, so the next run sends nothing twice.
+TEST(TerminationRequests, InTheMiddleOfTheDeliveryWaitForTheEnd) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SignalRun f("400:" + std::to_string(signal), 255);  // call 400 is about node 130
+        EXPECT_EQ(f.run->run.exitStatus, 0) << signal;
+        EXPECT_EQ(f.Served(255), 255) << signal;
+        EXPECT_EQ(ReadFile(f.bbs / "ans/YLLIX1.ASW"), "") << signal;
+    }
+}
+
+// Before the run has touched the BBS's files it ends at once, by the signal, touching nothing.
+TEST(TerminationRequests, BeforeTheWorkBeginsEndTheRunTouchingNothing) {
+    SignalRun f("1:" + std::to_string(SIGTERM), 4);
+    EXPECT_EQ(f.run->run.endedBySignal, SIGTERM);
+    EXPECT_EQ(f.Served(4), 0);
+    EXPECT_FALSE(f.bbs.Exists("node/MESSAGE.1"));
+    EXPECT_EQ(ReadFile(f.bbs / "ans/YLLIX1.ASW"), kAnswers);
+    EXPECT_EQ(f.run->screen.Row(1).substr(0, 8), " %% Yell");  // the banner was drawn
+}
+
+// A run that waits for its turn ends promptly when it is asked to, and touches nothing.
+TEST(TerminationRequests, WhileWaitingForItsTurnEndPromptly) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    LockHolder other(bbs / "node/MULTNODE.DAT", [] {});
+    const pid_t run = StartRun(bbs.path(), "1");
+    usleep(200000);
+    const auto start = std::chrono::steady_clock::now();
+    kill(run, SIGTERM);
+    int signal = 0;
+    ExitStatusOf(run, &signal);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(signal, SIGTERM);
+    EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers);
+}
+
+// What a user typed can colour the line, never act on the nodes that show it.
+TEST(UserText, EveryActionCodeAndControlByteIsDisarmedOnTheWay) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", "User: Mal%pAlory\x07\r\nDate: d\r\n\r\nEnter: |12hi %PA%de%DFRENEGADE.DAT%\x0c" "a\x1b[2Jb %%Pa\r\n");
+    bbs.Write("yellix.cfg", "sends %PA\r\n");  // the sysop's own phrase stays as it is
+    const YellixRun r(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(ParseMessageFile(ReadFile(bbs / "node/MESSAGE.1")).entries,
+              std::vector<std::string>{ExpectedLine("MalpAlory", "sends %PA", "|12hi PAdeDFRENEGADE.DAT%a[2Jb Pa")});
+}
+
+}  // namespace
