@@ -20,9 +20,8 @@ enum class CheckSite : std::uint32_t {
     AnswerReadThird = 8,
     AnswerReadMessage = 9,  // the fourth line of a block
     AnswerClose = 10,
-    // 11 to 13 named the erasing and re-creating of the answer file, which no run does any more.
-    NodeTableAtEnd = 14,
-    NodeTableSeek = 15,
+    // 11 to 13 named the erasing and re-creating of the answer file, 14 and 15 the record-by-record
+    // walk of the node table: no run does those any more.
     NodeTableRead = 16,
     MessageAppend = 17,
     MessageClose = 18,

@@ -51,8 +51,6 @@ Ending DeliveryEnding(Console& console, const MessageFiles& files, const Deliver
     using Step = DeliveryOutcome::Step;
     switch (outcome.step) {
         case Step::Done: return GoOn();
-        case Step::TableAtEnd: return CheckIoResult(outcome.code, CheckSite::NodeTableAtEnd);
-        case Step::TableSeek: return CheckIoResult(outcome.code, CheckSite::NodeTableSeek);
         case Step::TableRead: return CheckIoResult(outcome.code, CheckSite::NodeTableRead);
         case Step::Unreachable:
             WritePlain(console, Join({"Unable to Modify ", files.prefix, DecimalText(outcome.node).View(),
@@ -139,8 +137,8 @@ Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
             EndLine(console);
             sent = true;
         }
-        const DeliveryOutcome delivered = DeliverToOccupiedNodes(
-            messages, state.FileShareMode, state.NodeTableFile, state.BroadcastMessage);
+        const DeliveryOutcome delivered =
+            DeliverToOccupiedNodes(messages, state.NodeTableFile, state.BroadcastMessage);
         if (Ending e = DeliveryEnding(console, messages, delivered)) return e;
     }
     // Without an answer to send, the file is left as it is.

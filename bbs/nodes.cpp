@@ -13,36 +13,34 @@ RunLock TryLockRuns(NodeTable& table) {
     return taken ? RunLock::Taken : RunLock::Busy;
 }
 
-DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, OpenMode shareMode,
-                                       NodeTable& table, const CountedString& message) {
+DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
+                                       const CountedString& message) {
     using Step = DeliveryOutcome::Step;
-    for (std::int32_t index = 0; index < kMaxNodes; ++index) {
-        const auto node = static_cast<std::uint8_t>(index + 1);
-        // Each walk starts from the first record, whatever an earlier one left.
-        if (IoErrorCode code = SeekRecord(table.file, index)) return {Step::TableSeek, code, node};
-        bool atEnd = false;
-        if (IoErrorCode code = AtEndOfFile(table.file, atEnd)) return {Step::TableAtEnd, code, node};
-        if (atEnd) break;
-        if (IoErrorCode code = ReadRecord(table.file, table.record.bytes)) {
-            return {Step::TableRead, code, node};
-        }
-        if (NodeUser(table.record) != 0) {
-            const DeliveryOutcome delivered = DeliverToNode(files, shareMode, node, message);
-            if (delivered.step != Step::Done) return delivered;
-        }
+    // Each walk reads the table as it stands now, from its first record.
+    std::uint32_t records = 0;
+    IoErrorCode code = SeekRecord(table.file, 0);
+    if (code == kIoOk) code = ReadRecords(table.file, table.records, kMaxNodes, records);
+    if (code != kIoOk) return {Step::TableRead, code, 1};
+    const std::uint32_t size = table.file.recordSize;
+    for (std::uint32_t index = 0; index < records; ++index) {
+        if (NodeUser(table.records + index * size) == 0) continue;
+        const DeliveryOutcome delivered = DeliverToNode(files, static_cast<std::uint8_t>(index + 1), message);
+        if (delivered.step != Step::Done) return delivered;
+    }
+    if (table.file.position != records * size) {
+        return {Step::TableRead, kIoShortRead, static_cast<std::uint8_t>(records + 1)};
     }
     return {};
 }
 
-DeliveryOutcome DeliverToNode(const MessageFiles& files, OpenMode shareMode, std::uint8_t node,
-                              const CountedString& message) {
+DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message) {
     using Step = DeliveryOutcome::Step;
     CountedString fileName;
     CountedString name;
     RecordFile file;
     if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
         !HostFileName(files.directory, fileName.View(), name) ||
-        (OpenForAppending(file, name, shareMode) != kIoOk && CreateForAppending(file, name) != kIoOk)) {
+        CreateForAppending(file, name) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The stored form: the length byte, then the characters.

@@ -14,18 +14,14 @@ inline constexpr std::uint32_t kLargestNodeRecord = 228;
 // The node number is one byte: the table serves this many nodes at most.
 inline constexpr std::int32_t kMaxNodes = 255;
 
-struct NodeRecord {
-    std::uint8_t bytes[kLargestNodeRecord] = {};
-};
-
-// The user on the node, 0 when it is free; least significant byte first.
-inline std::uint16_t NodeUser(const NodeRecord& record) {
-    return static_cast<std::uint16_t>(record.bytes[0] | record.bytes[1] << 8);
+// The user on the node of this record, 0 when it is free; least significant byte first.
+inline std::uint16_t NodeUser(const std::uint8_t* record) {
+    return static_cast<std::uint16_t>(record[0] | record[1] << 8);
 }
 
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
-    NodeRecord record;  // the record read last
+    std::uint8_t records[kMaxNodes * kLargestNodeRecord] = {};  // as the last walk read them
 };
 
 // Where the message files are and how they are named.
@@ -54,9 +50,7 @@ RunLock TryLockRuns(NodeTable& table);
 struct DeliveryOutcome {
     enum class Step : std::uint8_t {
         Done,
-        TableAtEnd,   // asking whether the table ends
-        TableSeek,
-        TableRead,
+        TableRead,    // reading the table, or a partial record after the whole ones
         Unreachable,  // the node's message file could be neither opened nor created
         Append,
         Close,
@@ -66,7 +60,9 @@ struct DeliveryOutcome {
     std::uint8_t node = 0;     // the node it concerns, from 1
 };
 
-DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, OpenMode shareMode,
-                                       NodeTable& table, const CountedString& message);
-DeliveryOutcome DeliverToNode(const MessageFiles& files, OpenMode shareMode, std::uint8_t node,
-                              const CountedString& message);
+// Reads the table in one go (its first 255 records) and appends the message to the file of every
+// node whose record shows a user. A partial record after the whole ones is reported once those
+// nodes are served.
+DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
+                                       const CountedString& message);
+DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message);

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!OpenNodeTable(nodeDirectory, 198, kReadWriteDenyNone, table)) std::abort();
     const CountedString message = Text("\x07|11fuzz%LF");
     const MessageFiles files{nodeDirectory, "MESSAGE.", ""};
-    const DeliveryOutcome outcome = DeliverToOccupiedNodes(files, kReadWriteDenyNone, table, message);
+    const DeliveryOutcome outcome = DeliverToOccupiedNodes(files, table, message);
     CloseFile(table.file);
 
     const std::size_t records = std::min<std::size_t>(size / 198, 255);

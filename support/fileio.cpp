@@ -158,10 +158,6 @@ IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uin
     return OpenRecords(file, name, recordSize, {mode, Creation::ExistingOnly, false});
 }
 
-IoErrorCode OpenForAppending(RecordFile& file, const CountedString& name, OpenMode mode) {
-    return OpenRecords(file, name, 1, {mode, Creation::ExistingOnly, true});
-}
-
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name) {
     return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, true});
 }
@@ -169,15 +165,6 @@ IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name) {
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {
     if (!file.open) return kIoNotOpen;
     file.position = static_cast<std::uint32_t>(index) * file.recordSize;
-    return kIoOk;
-}
-
-IoErrorCode AtEndOfFile(RecordFile& file, bool& atEnd) {
-    atEnd = false;
-    if (!file.open) return kIoNotOpen;
-    std::uint64_t size = 0;
-    if (IoErrorCode code = SystemSize(file.handle, size)) return code;
-    atEnd = size == file.position;
     return kIoOk;
 }
 

@@ -82,16 +82,14 @@ IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name);
 // Cuts the file to no bytes.
 IoErrorCode EmptyFile(RecordFile& file);
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index);
-IoErrorCode AtEndOfFile(RecordFile& file, bool& atEnd);
 // Reads one whole record at the position; fewer bytes than a record is kIoShortRead.
 IoErrorCode ReadRecord(RecordFile& file, void* record);
 // Reads up to count records at the position; got is the number of whole records read.
 IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::uint32_t& got);
 
 // Appending to a file that other writers share: every write lands at the true end of the file.
-// Opens an existing file for appending.
-IoErrorCode OpenForAppending(RecordFile& file, const CountedString& name, OpenMode mode);
-// Creates the file only when it is absent; one that exists by now is opened as it is.
+// Opens the file read-write for appending, creating it only when it is absent: one that exists is
+// opened as it is.
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name);
 // Appends all bytes as one entry in one write. An entry that lands only in part is cut off again,
 // so the file never holds a partial one, and the failure is returned.

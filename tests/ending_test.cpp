@@ -33,7 +33,6 @@ TEST(Failures, SiteNumbersAreStable) {
     EXPECT_EQ(static_cast<int>(CheckSite::SettingsOpen), 1);
     EXPECT_EQ(static_cast<int>(CheckSite::AnswerReadSender), 6);
     EXPECT_EQ(static_cast<int>(CheckSite::AnswerClose), 10);
-    EXPECT_EQ(static_cast<int>(CheckSite::NodeTableAtEnd), 14);
     EXPECT_EQ(static_cast<int>(CheckSite::NodeTableRead), 0x10);
     EXPECT_EQ(static_cast<int>(CheckSite::MessageClose), 18);
     EXPECT_EQ(static_cast<int>(CheckSite::AnswerResetClose), 23);

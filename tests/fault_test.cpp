@@ -66,21 +66,14 @@ Expected WhenFails(const Call& c, int e) {
     if (at == "read YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerAtEnd);  // the end of the file
     if (at == "fstat YLLIX1.ASW 1") return Handled(3, "Can't open .ASW file");
     if (at == "close YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerClose);
-    // The node table: records 0 to 3 are nodes 1 to 4, each preceded by its end-of-file check.
+    // The node table is read in one go, before any node is served.
     if (at == "fstat MULTNODE.DAT 1") return Handled(3, "");
-    if (c.kind == "fstat" && c.file == "MULTNODE.DAT") {
-        return Fatal(e, CheckSite::NodeTableAtEnd, c.ordinal >= 4, c.ordinal >= 6);
-    }
-    if (c.kind == "pread" && c.file == "MULTNODE.DAT") {
-        return Fatal(e, CheckSite::NodeTableRead, c.ordinal >= 3, false);
-    }
-    // A failed open of a message file is followed by a create, which then finds the file.
-    if (at == "open MESSAGE.2 1" || at == "open MESSAGE.4 1") return Normal();
+    if (c.kind == "pread" && c.file == "MULTNODE.DAT") return Fatal(e, CheckSite::NodeTableRead);
     if (c.kind == "lock") return Normal();  // without the lock a run goes on: it only orders runs
+    if (at == "open MESSAGE.2 1" || at == "fstat MESSAGE.2 1") return Handled(5, "Unable to Modify MESSAGE.2!!");
     if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
-    if (at == "open MESSAGE.4 2" || at == "fstat MESSAGE.4 1") return Handled(5, "Unable to Modify MESSAGE.4!!", true);
-    if (at == "fstat MESSAGE.2 1") return Normal();  // the open fails; the create then opens the file
+    if (at == "open MESSAGE.4 1" || at == "fstat MESSAGE.4 1") return Handled(5, "Unable to Modify MESSAGE.4!!", true);
     if (at == "write MESSAGE.4 1") return Fatal(e, CheckSite::MessageAppend, true);
     if (at == "close MESSAGE.4 1") return Fatal(e, CheckSite::MessageClose, true, true);
     if (at == "open YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerReopen, true, true);

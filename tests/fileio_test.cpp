@@ -177,7 +177,7 @@ TEST(FileOpening, OnlyRegularFilesOpen) {
         if (c.code == kIoOk) CloseFile(text);
         if (std::string(c.name) == "directory") continue;  // no read-write open of a directory at all
         RecordFile records;
-        EXPECT_EQ(OpenForAppending(records, Name(dir / c.name), kReadWriteDenyNone), c.code) << c.name;
+        EXPECT_EQ(CreateForAppending(records, Name(dir / c.name)), c.code) << c.name;
         if (c.code == kIoOk) CloseFile(records);
     }
 }
@@ -215,14 +215,10 @@ TEST(RecordFiles, PartialLastRecord) {
     char record[198];
     EXPECT_EQ(ReadRecord(file, record), kIoOk);
     EXPECT_EQ(file.position, 198u);
-    bool atEnd = true;
-    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
-    EXPECT_FALSE(atEnd);
     std::fill(record, record + 198, 'z');
     EXPECT_EQ(ReadRecord(file, record), kIoShortRead);
     EXPECT_EQ(std::string(record, 53), std::string(52, 'b') + "z");
-    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
-    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(file.position, 250u);
     EXPECT_EQ(CloseFile(file), kIoOk);
 }
 
@@ -232,9 +228,7 @@ TEST(RecordFiles, EmptyFileAndWholeRecords) {
     dir.Write("two", std::string(396, 'r'));
     RecordFile file;
     ASSERT_EQ(OpenRecordFile(file, Name(dir / "empty"), 198, kReadWriteDenyNone), kIoOk);
-    bool atEnd = false;
-    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
-    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(file.opened.size, 0u);
     char record[198];
     EXPECT_EQ(ReadRecord(file, record), kIoShortRead);
     EXPECT_EQ(CloseFile(file), kIoOk);
@@ -242,11 +236,11 @@ TEST(RecordFiles, EmptyFileAndWholeRecords) {
     ASSERT_EQ(OpenRecordFile(file, Name(dir / "two"), 198, kReadWriteDenyNone), kIoOk);
     EXPECT_EQ(ReadRecord(file, record), kIoOk);
     EXPECT_EQ(ReadRecord(file, record), kIoOk);
-    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
-    EXPECT_TRUE(atEnd);
-    EXPECT_EQ(SeekRecord(file, 5), kIoOk);  // beyond the end: accepted, and not the end
-    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoOk);
-    EXPECT_FALSE(atEnd);
+    EXPECT_EQ(ReadRecord(file, record), kIoShortRead);
+    EXPECT_EQ(SeekRecord(file, 5), kIoOk);  // beyond the end: accepted; nothing there to read
+    EXPECT_EQ(ReadRecord(file, record), kIoShortRead);
+    EXPECT_EQ(SeekRecord(file, 1), kIoOk);
+    EXPECT_EQ(ReadRecord(file, record), kIoOk);
     EXPECT_EQ(CloseFile(file), kIoOk);
 }
 
@@ -269,11 +263,9 @@ TEST(RecordFiles, ReadRecordsCountsWholeRecordsOnly) {
 TEST(RecordFiles, ClosedVariableGives103) {
     RecordFile file;
     std::uint32_t n = 0;
-    bool atEnd = false;
     char record[1];
     EXPECT_EQ(CloseFile(file), kIoNotOpen);
     EXPECT_EQ(SeekRecord(file, 0), kIoNotOpen);
-    EXPECT_EQ(AtEndOfFile(file, atEnd), kIoNotOpen);
     EXPECT_EQ(ReadRecord(file, record), kIoNotOpen);
     EXPECT_EQ(ReadRecords(file, record, 1, n), kIoNotOpen);
     EXPECT_EQ(AppendEntry(file, "x", 1), kIoNotOpen);
@@ -316,7 +308,7 @@ TEST(Appending, EntryLandsAtTheTrueEnd) {
     TempDir dir;
     dir.Write("m", "a");
     RecordFile file;
-    ASSERT_EQ(OpenForAppending(file, Name(dir / "m"), kReadWriteDenyNone), kIoOk);
+    ASSERT_EQ(CreateForAppending(file, Name(dir / "m")), kIoOk);
     {
         const int fd = open((dir / "m").c_str(), O_WRONLY | O_APPEND);  // another writer
         ASSERT_GE(fd, 0);
@@ -368,7 +360,7 @@ TEST(Appending, EntryThatLandsOnlyInPartIsCutOff) {
         rlimit limit{15, 15};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
         RecordFile file;
-        if (OpenForAppending(file, Name(path), kReadWriteDenyNone) != kIoOk) return 98;
+        if (CreateForAppending(file, Name(path)) != kIoOk) return 98;
         const IoErrorCode appended = AppendEntry(file, std::string(20, 'n').data(), 20);
         CloseFile(file);
         return appended;
