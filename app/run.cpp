@@ -66,8 +66,8 @@ Ending DeliveryEnding(Console& console, const MessageFiles& files, const Deliver
 // Waits for the turn of this run, at most about kRunLockWaitMs, and not once the process is asked
 // to end: a run that never lets go, or a file system without locks, must not stop the node.
 void AwaitTurn(NodeTable& table) {
-    for (std::uint32_t waited = 0; waited < kRunLockWaitMs && !TerminationRequested(); ++waited) {
-        if (TryLockRuns(table) != RunLock::Busy) return;
+    for (std::uint32_t waited = 0; TryLockRuns(table) == RunLock::Busy; ++waited) {
+        if (waited >= kRunLockWaitMs || TerminationRequested()) return;
         PauseBriefly(1);
     }
 }

@@ -30,6 +30,7 @@ IoErrorCode OpenText(TextFile& file, const CountedString& name, const OpenReques
     file.state = TextFile::State::Closed;
     file.fill = 0;
     file.position = 0;
+    file.read = 0;
     if (IoErrorCode code = Open(name, request, file.handle, file.opened)) return code;
     file.state = state;
     return kIoOk;
@@ -46,16 +47,19 @@ IoErrorCode OpenRecords(RecordFile& file, const CountedString& name, std::uint32
 }
 
 // The next byte without consuming it, filling the buffer when it is used up. Gives -1 at the end
-// of the file.
+// of the file: the end it had when it was opened, or an earlier one found by reading.
 IoErrorCode PeekByte(TextFile& file, int& byte) {
     if (file.position == file.fill) {
         std::uint32_t got = 0;
         file.fill = 0;
         file.position = 0;
-        if (IoErrorCode code = SystemRead(file.handle, file.buffer, sizeof file.buffer, got)) {
-            return code;
+        if (file.read < file.opened.size) {
+            if (IoErrorCode code = SystemRead(file.handle, file.buffer, sizeof file.buffer, got)) {
+                return code;
+            }
         }
         file.fill = static_cast<std::uint8_t>(got);
+        file.read += got;
     }
     byte = file.position < file.fill ? file.buffer[file.position] : -1;
     return kIoOk;
@@ -181,10 +185,10 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
     got = 0;
     if (!file.open) return kIoNotOpen;
     std::uint32_t bytes = 0;
-    if (IoErrorCode code =
-            SystemReadAt(file.handle, file.position, data, count * file.recordSize, bytes)) {
-        return code;
-    }
+    const std::uint64_t left = file.opened.size > file.position ? file.opened.size - file.position : 0;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(count) * file.recordSize;
+    const auto size = static_cast<std::uint32_t>(wanted < left ? wanted : left);
+    if (IoErrorCode code = SystemReadAt(file.handle, file.position, data, size, bytes)) return code;
     file.position += bytes;
     got = bytes / file.recordSize;
     return kIoOk;

@@ -56,6 +56,7 @@ struct TextFile {
     std::uint8_t buffer[128] = {};
     std::uint8_t fill = 0;      // bytes the last read put into the buffer
     std::uint8_t position = 0;  // bytes of those consumed
+    std::uint64_t read = 0;     // bytes read from the file so far
 };
 
 struct RecordFile {
@@ -84,7 +85,8 @@ IoErrorCode EmptyFile(RecordFile& file);
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index);
 // Reads one whole record at the position; fewer bytes than a record is kIoShortRead.
 IoErrorCode ReadRecord(RecordFile& file, void* record);
-// Reads up to count records at the position; got is the number of whole records read.
+// Reads up to count records at the position, but not past the size the file had when it was
+// opened; got is the number of whole records read.
 IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::uint32_t& got);
 
 // Appending to a file that other writers share: every write lands at the true end of the file.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,32 +11,31 @@
 
 namespace {
 
+// Requests to end the process, held back until the run asks for them.
 constexpr int kHeldBack[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-sigset_t HeldBack() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kHeldBack) sigaddset(&set, signal);
-    return set;
-}
+// Signals that would stop or kill the run for what is a plain failure or nothing at all. Blocked,
+// each leaves the call that caused it to fail or to go on: past a file size limit a write fails
+// with EFBIG instead of killing the run with a half-written entry; a write to a pipe that nobody
+// reads fails with EPIPE; a door started in the background of a terminal that stops background
+// writers draws instead of stopping for ever.
+constexpr int kNeverTaken[] = {SIGXFSZ, SIGPIPE, SIGTTOU};
 
 }  // namespace
 
 void PrepareProcess() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        // The lowest free descriptor is the one that is missing.
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR | O_NOCTTY);
+    // One call tells which of the three are closed; the lowest free descriptor is the one that
+    // is missing, so each open fills the next gap.
+    pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+    if (poll(standard, 3, 0) > 0) {
+        for (const pollfd& fd : standard) {
+            if (fd.revents & POLLNVAL) open("/dev/null", O_RDWR | O_NOCTTY);
+        }
     }
-    const sigset_t held = HeldBack();
-    sigprocmask(SIG_BLOCK, &held, nullptr);
-    // Past a file size limit a write then fails with EFBIG instead of killing the run with a
-    // half-written entry.
-    std::signal(SIGXFSZ, SIG_IGN);
-    // Started in the background of a terminal that stops background writers, the run would stop
-    // at its first drawing and never end.
-    std::signal(SIGTTOU, SIG_IGN);
-    // Standard error may be a pipe that nobody reads any more.
-    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : kHeldBack) sigaddset(&blocked, signal);
+    for (int signal : kNeverTaken) sigaddset(&blocked, signal);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
 }
 
 int TerminationRequested() {
