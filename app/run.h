@@ -13,7 +13,7 @@
 
 // What the run keeps from one step to the next, from start to exit.
 struct RunState {
-    OpenMode FileShareMode = kReadWriteDenyNone;
+    OpenMode FileShareMode = 0;  // read-write, deny-none from the start of the run on
     CountedString ConfiguredPhrase;
     DriveMap Drives;  // the DOS drives, when the BBS runs in an emulator
     BbsConfigRecord BbsConfig;

@@ -6,7 +6,7 @@
 #include "support/fileio.h"
 
 struct DriveMapping {
-    char letter = 'C';   // upper case
+    char letter = 0;     // upper case
     CountedString root;  // the host directory the drive stands for, without a trailing '/'
 };
 

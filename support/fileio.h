@@ -33,9 +33,11 @@ inline constexpr OpenMode kDenyNone = 0x40;
 inline constexpr OpenMode kReadOnlyDenyNone = kDenyNone | 0;
 inline constexpr OpenMode kReadWriteDenyNone = kDenyNone | 2;
 
-// A file as the platform knows it; the portable code only passes it on.
+// A file as the platform knows it; the portable code only passes it on. 0 is no file on every
+// platform: a POSIX descriptor 0 is standard input, which the process keeps open, and a Windows
+// handle is never 0. So the run's state is all zero bytes until it is filled.
 struct FileHandle {
-    std::intptr_t native = -1;
+    std::intptr_t native = 0;
 };
 
 // Which file an open handle refers to, and its size: two handles with equal volume and file
@@ -63,7 +65,7 @@ struct RecordFile {
     bool open = false;
     FileHandle handle;
     FileIdentity opened;  // the file as it was when it was opened
-    std::uint32_t recordSize = 1;
+    std::uint32_t recordSize = 0;  // set by the open
     std::uint32_t position = 0;  // byte offset of the next read
 };
 
