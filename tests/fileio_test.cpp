@@ -1,24 +1,23 @@
-// The file layer on real files: the line rules of text files, opening and creating, record reads
-// at the edges of a file, the share modes the platform is handed, and appends that other writers
-// share.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
+// The file layer on real files, on every platform: the line rules of text files, opening and
+// creating, identity, record reads at the edges of a file, share modes and the error codes.
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "support/fileio.h"
-#include "tests/child_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
 CountedString Name(const std::string& path) { return Text(path); }
+
+#ifdef _WIN32
+constexpr IoErrorCode kInvalidArgument = 87;  // ERROR_INVALID_PARAMETER
+#else
+constexpr IoErrorCode kInvalidArgument = EINVAL;
+#endif
 
 std::vector<std::string> ReadLines(const std::string& bytes, int count) {
     TempDir dir;
@@ -157,54 +156,12 @@ TEST(FileOpening, IdentityFollowsTheFileNotTheName) {
     EXPECT_EQ(ReadFile(dir / "a"), "content");
 }
 
-// Only regular files open, and nothing waits: a FIFO with no writer, a device, a link to one, a
-// directory are all files that cannot be opened.
-TEST(FileOpening, OnlyRegularFilesOpen) {
-    TempDir dir;
-    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-    ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
-    dir.MakeDir("directory");
-    dir.Write("plain", "x");
-    ASSERT_EQ(symlink((dir / "plain").c_str(), (dir / "link").c_str()), 0);
-    struct Case {
-        const char* name;
-        IoErrorCode code;
-    } cases[] = {{"fifo", ENXIO}, {"zero", ENXIO}, {"directory", EISDIR}, {"plain", kIoOk}, {"link", kIoOk}};
-    for (const Case& c : cases) {
-        TextFile text;
-        EXPECT_EQ(OpenTextForReading(text, Name(dir / c.name)), c.code) << c.name;
-        EXPECT_EQ(text.state == TextFile::State::Reading, c.code == kIoOk) << c.name;
-        if (c.code == kIoOk) CloseFile(text);
-        if (std::string(c.name) == "directory") continue;  // no read-write open of a directory at all
-        RecordFile records;
-        EXPECT_EQ(CreateForAppending(records, Name(dir / c.name)), c.code) << c.name;
-        if (c.code == kIoOk) CloseFile(records);
-    }
-}
-
 TEST(FileOpening, NameEndsAtItsFirstNul) {
     TempDir dir;
     dir.Write("real", "x");
     TextFile text;
     EXPECT_EQ(OpenTextForReading(text, Join({dir / "real", std::string_view("\0junk", 5)})), kIoOk);
     EXPECT_EQ(CloseFile(text), kIoOk);
-}
-
-TEST(FileOpening, RecordFilesAskForWriteAccessTextFilesDoNot) {
-    TempDir dir;
-    dir.Write("ro", "data");
-    OpenToEveryone(dir.path());
-    chmod((dir / "ro").c_str(), 0444);
-    const std::string path = dir / "ro";
-    const int status = InChild([&] {
-        DropRoot();
-        RecordFile records;
-        const IoErrorCode refused = OpenRecordFile(records, Name(path), 1, kReadWriteDenyNone);
-        TextFile text;
-        if (OpenTextForReading(text, Name(path)) != kIoOk) return 1;
-        return refused == EACCES && !records.open ? 0 : 2;
-    });
-    EXPECT_EQ(status, 0);
 }
 
 TEST(RecordFiles, PartialLastRecord) {
@@ -271,9 +228,9 @@ TEST(RecordFiles, ClosedVariableGives103) {
     EXPECT_EQ(AppendEntry(file, "x", 1), kIoNotOpen);
 }
 
-// Every mode the program uses denies nothing, which POSIX gives by its nature: a second opener of
-// the same file, reading or writing, gets in. A mode that would deny others something cannot be
-// kept on POSIX and is refused instead of granted silently.
+// Every mode the program uses denies nothing: a second opener of the same file, reading or
+// writing, gets in. A mode that would deny others something is refused instead of granted
+// silently, with the platform's number for an invalid argument.
 TEST(ShareModes, DenyNoneSharesAndOtherModesAreRefused) {
     TempDir dir;
     dir.Write("f", "0123456789");
@@ -287,7 +244,7 @@ TEST(ShareModes, DenyNoneSharesAndOtherModesAreRefused) {
     EXPECT_EQ(CloseFile(first), kIoOk);
     for (OpenMode mode : {0x02, 0x12, 0x22, 0x32, 0x00, 0x10}) {
         RecordFile refused;
-        EXPECT_EQ(OpenRecordFile(refused, Name(dir / "f"), 1, mode), EINVAL) << int(mode);
+        EXPECT_EQ(OpenRecordFile(refused, Name(dir / "f"), 1, mode), kInvalidArgument) << int(mode);
         EXPECT_FALSE(refused.open);
     }
     EXPECT_EQ(kReadWriteDenyNone, 0x42);
@@ -302,71 +259,6 @@ TEST(Appending, CreatingNeverEmptiesAFileThatExistsByNow) {
     EXPECT_EQ(AppendEntry(file, "\x01x", 2), kIoOk);
     EXPECT_EQ(CloseFile(file), kIoOk);
     EXPECT_EQ(ReadFile(dir / "m"), "\x02hi\x01x");
-}
-
-TEST(Appending, EntryLandsAtTheTrueEnd) {
-    TempDir dir;
-    dir.Write("m", "a");
-    RecordFile file;
-    ASSERT_EQ(CreateForAppending(file, Name(dir / "m")), kIoOk);
-    {
-        const int fd = open((dir / "m").c_str(), O_WRONLY | O_APPEND);  // another writer
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, "bc", 2), 2);
-        close(fd);
-    }
-    ASSERT_EQ(AppendEntry(file, "\x01Z", 2), kIoOk);
-    EXPECT_EQ(CloseFile(file), kIoOk);
-    EXPECT_EQ(ReadFile(dir / "m"), "abc\x01Z");
-}
-
-// A lock of bytes beyond the end keeps other lockers out, and nobody else out of the file.
-TEST(Locking, BytesBeyondTheEndKeepOnlyOtherLockersOut) {
-    TempDir dir;
-    dir.Write("t", "record");
-    const std::string path = dir / "t";
-    RecordFile holder;
-    ASSERT_EQ(OpenRecordFile(holder, Name(path), 1, kReadWriteDenyNone), kIoOk);
-    bool taken = false;
-    ASSERT_EQ(TryLockBytes(holder, 0x7FFFFFF0, 1, taken), kIoOk);
-    ASSERT_TRUE(taken);
-    const int other = InChild([&] {
-        RecordFile file;
-        if (OpenRecordFile(file, Name(path), 6, kReadWriteDenyNone) != kIoOk) return 1;
-        char record[6];
-        if (ReadRecord(file, record) != kIoOk) return 2;  // the BBS reads on
-        bool got = true;
-        if (TryLockBytes(file, 0x7FFFFFF0, 1, got) != kIoOk || got) return 3;
-        if (TryLockBytes(file, 0x7FFFFFF1, 1, got) != kIoOk || !got) return 4;  // other bytes are free
-        return 0;
-    });
-    EXPECT_EQ(other, 0);
-    EXPECT_EQ(CloseFile(holder), kIoOk);  // the close lets go
-    const int after = InChild([&] {
-        RecordFile file;
-        bool got = false;
-        if (OpenRecordFile(file, Name(path), 1, kReadWriteDenyNone) != kIoOk) return 1;
-        return TryLockBytes(file, 0x7FFFFFF0, 1, got) == kIoOk && got ? 0 : 2;
-    });
-    EXPECT_EQ(after, 0);
-}
-
-TEST(Appending, EntryThatLandsOnlyInPartIsCutOff) {
-    TempDir dir;
-    dir.Write("m", std::string(10, 'e'));
-    const std::string path = dir / "m";
-    const int code = InChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{15, 15};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
-        RecordFile file;
-        if (CreateForAppending(file, Name(path)) != kIoOk) return 98;
-        const IoErrorCode appended = AppendEntry(file, std::string(20, 'n').data(), 20);
-        CloseFile(file);
-        return appended;
-    });
-    EXPECT_EQ(code, EFBIG);
-    EXPECT_EQ(ReadFile(path), std::string(10, 'e'));
 }
 
 TEST(Failures, SystemNumbersBecomeCodes) {

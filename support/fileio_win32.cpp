@@ -1,0 +1,151 @@
+// The file layer over the Win32 file API. Every open shares reading, writing and deleting with
+// every other opener, which is what deny-none asks; a mode that would deny others something is
+// refused with ERROR_INVALID_PARAMETER rather than granted silently, as on every platform.
+// Failures carry the system's own error numbers (2, 3, 5, 32, 112 ...). Names are handed over
+// as stored: the system resolves drive letters and letter case itself.
+#include <windows.h>
+
+#include "support/fileio_platform.h"
+
+namespace {
+
+HANDLE Native(FileHandle handle) { return reinterpret_cast<HANDLE>(handle.native); }
+
+IoErrorCode LastError() { return CodeFromSystemError(static_cast<int>(GetLastError())); }
+
+DWORD Access(OpenMode mode) {
+    switch (mode & kAccessMask) {
+        case 0: return GENERIC_READ;
+        case 1: return GENERIC_WRITE;
+        default: return GENERIC_READ | GENERIC_WRITE;
+    }
+}
+
+DWORD Disposition(Creation creation) {
+    return creation == Creation::ExistingOnly ? OPEN_EXISTING : OPEN_ALWAYS;
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+}  // namespace
+
+IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
+                       FileIdentity& opened) {
+    if ((request.mode & kShareMask) != kDenyNone) return CodeFromSystemError(ERROR_INVALID_PARAMETER);
+    // Appends go to the end of the file by the caller's own positioning: wine does not keep
+    // FILE_APPEND_DATA writes whole between processes.
+    const HANDLE file = CreateFileA(name, Access(request.mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, Disposition(request.creation), FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    // A directory never opens here (error 5); a device or a pipe opens, and is refused.
+    BY_HANDLE_FILE_INFORMATION information{};
+    DWORD refusal = 0;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        refusal = ERROR_ACCESS_DENIED;
+    } else if (!GetFileInformationByHandle(file, &information)) {
+        refusal = GetLastError();
+    }
+    if (refusal != 0) {
+        CloseHandle(file);
+        return CodeFromSystemError(static_cast<int>(refusal));
+    }
+    handle.native = reinterpret_cast<std::intptr_t>(file);
+    opened.volume = information.dwVolumeSerialNumber;
+    opened.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    opened.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    return kIoOk;
+}
+
+IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std::uint32_t& got) {
+    DWORD n = 0;
+    const BOOL done = ReadFile(Native(handle), buffer, size, &n, nullptr);
+    got = done ? n : 0;
+    return done ? kIoOk : LastError();
+}
+
+IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
+                         std::uint32_t& got) {
+    auto* bytes = static_cast<char*>(buffer);
+    got = 0;
+    while (got < size) {
+        OVERLAPPED at = At(offset + got);
+        DWORD n = 0;
+        if (!ReadFile(Native(handle), bytes + got, size - got, &n, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            return LastError();
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return kIoOk;
+}
+
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(Native(handle), &length)) return LastError();
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return kIoOk;
+}
+
+IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) || !SetEndOfFile(Native(handle))) {
+        return LastError();
+    }
+    return kIoOk;
+}
+
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
+    // Runs of this program append in turns under the run lock; the end is found just before the
+    // one write.
+    std::uint64_t end = 0;
+    if (IoErrorCode code = SystemSize(handle, end)) return code;
+    const auto* bytes = static_cast<const char*>(data);
+    std::uint32_t done = 0;
+    while (done < count) {
+        OVERLAPPED at = At(end + done);
+        DWORD n = 0;
+        if (!WriteFile(Native(handle), bytes + done, count - done, &n, &at) || n == 0) {
+            const IoErrorCode code = n == 0 && GetLastError() == 0 ? CodeFromSystemError(ERROR_DISK_FULL) : LastError();
+            // Cut off what landed of the entry; if even that fails, nothing better is left to try.
+            if (done > 0 && SystemTruncate(handle, end) != kIoOk) {
+            }
+            return code;
+        }
+        done += n;
+    }
+    return kIoOk;
+}
+
+IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
+    OVERLAPPED at = At(offset);
+    taken = LockFileEx(Native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at) != 0;
+    if (taken || GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) return kIoOk;
+    return LastError();
+}
+
+IoErrorCode SystemClose(FileHandle handle) {
+    return CloseHandle(Native(handle)) ? kIoOk : LastError();
+}
+
+IoErrorCode SystemListDirectory(const char* directory, DirectoryVisitor visit, void* context) {
+    char pattern[MAX_PATH + 4];
+    int n = 0;
+    for (; directory[n] != '\0' && n < MAX_PATH; ++n) pattern[n] = directory[n];
+    if (n > 0 && pattern[n - 1] != '\\' && pattern[n - 1] != '/') pattern[n++] = '\\';
+    pattern[n++] = '*';
+    pattern[n] = '\0';
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = FindFirstFileA(pattern, &entry);
+    if (search == INVALID_HANDLE_VALUE) return LastError();
+    while (visit(context, entry.cFileName) && FindNextFileA(search, &entry)) {
+    }
+    FindClose(search);
+    return kIoOk;
+}

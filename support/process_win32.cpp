@@ -1,0 +1,48 @@
+// The process on Windows. A Ctrl-C, a Ctrl-Break, the console window closing, a logoff or a
+// shutdown is a request to end, held back as on POSIX: the handler only notes it, and for the
+// requests after which the system ends the process anyway it waits, a bounded time, for the run
+// to be past its file work.
+#include <windows.h>
+
+#include <atomic>
+
+#include "support/process.h"
+
+namespace {
+
+std::atomic<int> requested{0};
+
+BOOL WINAPI NoteRequest(DWORD event) {
+    int expected = 0;
+    requested.compare_exchange_strong(expected, static_cast<int>(event) + 1);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        // The system ends the process when this returns; a run takes milliseconds.
+        Sleep(3000);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void PrepareProcess() {
+    // No system error boxes: a failure is the run's own to report.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    SetConsoleCtrlHandler(NoteRequest, TRUE);
+}
+
+int TerminationRequested() { return requested.load(); }
+
+void EndAsRequested(int /*request*/) {
+    // The status Windows gives a process ended by Ctrl-C.
+    ExitProcess(static_cast<UINT>(0xC000013AL));
+}
+
+void PauseBriefly(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+void WriteStandardError(const char* text, int length) {
+    DWORD written = 0;
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+        WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
+    }
+}

@@ -1,0 +1,129 @@
+// The file layer where POSIX decides: permissions, FIFOs and devices, share modes, locks seen
+// from another process, other writers and the file size limit.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "support/fileio.h"
+#include "tests/child_process.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+CountedString Name(const std::string& path) { return Text(path); }
+
+// Only regular files open, and nothing waits: a FIFO with no writer, a device, a link to one, a
+// directory are all files that cannot be opened.
+TEST(FileOpening, OnlyRegularFilesOpen) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
+    dir.MakeDir("directory");
+    dir.Write("plain", "x");
+    ASSERT_EQ(symlink((dir / "plain").c_str(), (dir / "link").c_str()), 0);
+    struct Case {
+        const char* name;
+        IoErrorCode code;
+    } cases[] = {{"fifo", ENXIO}, {"zero", ENXIO}, {"directory", EISDIR}, {"plain", kIoOk}, {"link", kIoOk}};
+    for (const Case& c : cases) {
+        TextFile text;
+        EXPECT_EQ(OpenTextForReading(text, Name(dir / c.name)), c.code) << c.name;
+        EXPECT_EQ(text.state == TextFile::State::Reading, c.code == kIoOk) << c.name;
+        if (c.code == kIoOk) CloseFile(text);
+        if (std::string(c.name) == "directory") continue;  // no read-write open of a directory at all
+        RecordFile records;
+        EXPECT_EQ(CreateForAppending(records, Name(dir / c.name)), c.code) << c.name;
+        if (c.code == kIoOk) CloseFile(records);
+    }
+}
+
+TEST(FileOpening, RecordFilesAskForWriteAccessTextFilesDoNot) {
+    TempDir dir;
+    dir.Write("ro", "data");
+    OpenToEveryone(dir.path());
+    chmod((dir / "ro").c_str(), 0444);
+    const std::string path = dir / "ro";
+    const int status = InChild([&] {
+        DropRoot();
+        RecordFile records;
+        const IoErrorCode refused = OpenRecordFile(records, Name(path), 1, kReadWriteDenyNone);
+        TextFile text;
+        if (OpenTextForReading(text, Name(path)) != kIoOk) return 1;
+        return refused == EACCES && !records.open ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(Appending, EntryLandsAtTheTrueEnd) {
+    TempDir dir;
+    dir.Write("m", "a");
+    RecordFile file;
+    ASSERT_EQ(CreateForAppending(file, Name(dir / "m")), kIoOk);
+    {
+        const int fd = open((dir / "m").c_str(), O_WRONLY | O_APPEND);  // another writer
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "bc", 2), 2);
+        close(fd);
+    }
+    ASSERT_EQ(AppendEntry(file, "\x01Z", 2), kIoOk);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+    EXPECT_EQ(ReadFile(dir / "m"), "abc\x01Z");
+}
+
+// A lock of bytes beyond the end keeps other lockers out, and nobody else out of the file.
+TEST(Locking, BytesBeyondTheEndKeepOnlyOtherLockersOut) {
+    TempDir dir;
+    dir.Write("t", "record");
+    const std::string path = dir / "t";
+    RecordFile holder;
+    ASSERT_EQ(OpenRecordFile(holder, Name(path), 1, kReadWriteDenyNone), kIoOk);
+    bool taken = false;
+    ASSERT_EQ(TryLockBytes(holder, 0x7FFFFFF0, 1, taken), kIoOk);
+    ASSERT_TRUE(taken);
+    const int other = InChild([&] {
+        RecordFile file;
+        if (OpenRecordFile(file, Name(path), 6, kReadWriteDenyNone) != kIoOk) return 1;
+        char record[6];
+        if (ReadRecord(file, record) != kIoOk) return 2;  // the BBS reads on
+        bool got = true;
+        if (TryLockBytes(file, 0x7FFFFFF0, 1, got) != kIoOk || got) return 3;
+        if (TryLockBytes(file, 0x7FFFFFF1, 1, got) != kIoOk || !got) return 4;  // other bytes are free
+        return 0;
+    });
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(CloseFile(holder), kIoOk);  // the close lets go
+    const int after = InChild([&] {
+        RecordFile file;
+        bool got = false;
+        if (OpenRecordFile(file, Name(path), 1, kReadWriteDenyNone) != kIoOk) return 1;
+        return TryLockBytes(file, 0x7FFFFFF0, 1, got) == kIoOk && got ? 0 : 2;
+    });
+    EXPECT_EQ(after, 0);
+}
+
+TEST(Appending, EntryThatLandsOnlyInPartIsCutOff) {
+    TempDir dir;
+    dir.Write("m", std::string(10, 'e'));
+    const std::string path = dir / "m";
+    const int code = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{15, 15};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
+        RecordFile file;
+        if (CreateForAppending(file, Name(path)) != kIoOk) return 98;
+        const IoErrorCode appended = AppendEntry(file, std::string(20, 'n').data(), 20);
+        CloseFile(file);
+        return appended;
+    });
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(ReadFile(path), std::string(10, 'e'));
+}
+
+}  // namespace
