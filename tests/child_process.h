@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The child's exit status, or -1 when it did not exit normally.
 int InChild(const std::function<int()>& body);
@@ -27,6 +28,9 @@ private:
     int release_[2] = {-1, -1};
 };
 
+// Starts every command (a program and its arguments) in the directory at once, each in a session
+// of its own, before waiting for the first; gives how many exited with status 0.
+int RunAllAtOnce(const std::string& directory, const std::vector<std::vector<std::string>>& commands);
 // Starts the built program in the directory with the word, in a session of its own (no terminal),
 // with whatever is done in the child before the program starts.
 pid_t StartRun(const std::string& directory, const char* word, const std::function<void()>& inChild = nullptr);

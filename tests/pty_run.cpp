@@ -49,7 +49,7 @@ ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptio
         if (options.controllingTerminal) ioctl(slave, TIOCSCTTY, 0);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
-        dup2(out[1], 1);
+        dup2(options.terminalOnStandardOutput ? slave : out[1], 1);
         dup2(err[1], 2);
         close(master);
         close(slave);

@@ -21,6 +21,8 @@ struct RunOptions {
     bool controllingTerminal = true;     // false: the program runs with no terminal at all
     std::function<void()> inChild;       // runs in the child just before exec
     std::string program;                 // the program to run instead of the usual one
+    std::vector<std::string> launcher;   // what starts the program, such as wine, with its arguments
+    bool terminalOnStandardOutput = false;  // standard output is the terminal too (wine draws there)
     // Called with everything drawn so far, each time more arrives while the program runs.
     std::function<void(const std::string& terminalBytes)> watch;
 };

@@ -46,23 +46,9 @@ struct Crowd : BbsTree {
 
     // Starts every run before waiting for the first; gives how many exited with status 0.
     int RunAll() const {
-        std::vector<pid_t> children;
-        for (int i = 0; i < kRuns; ++i) {
-            const pid_t child = fork();
-            if (child == 0) {
-                setsid();
-                if (chdir(path().c_str()) != 0) _exit(125);
-                execl(YELLIX_PATH, YELLIX_PATH, Word(i).c_str(), static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            children.push_back(child);
-        }
-        int clean = 0;
-        for (const pid_t child : children) {
-            int status = 0;
-            if (waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) ++clean;
-        }
-        return clean;
+        std::vector<std::vector<std::string>> runs;
+        for (int i = 0; i < kRuns; ++i) runs.push_back({YELLIX_PATH, Word(i)});
+        return RunAllAtOnce(path(), runs);
     }
 
     std::string MessageFile(int node) const { return *this / ("node/MESSAGE." + std::to_string(node)); }
@@ -101,23 +87,8 @@ TEST(ManyRuns, OneAnswerFileOfManyBlocksIsSentExactlyOnce) {
     std::string answers;
     for (int b = 0; b < kBlocks; ++b) answers += AnswerFileOf("u" + std::to_string(100 + b), "d", "block");
     bbs.Write("ans/YLLIXsame.ASW", answers);
-    std::vector<pid_t> children;
-    for (int i = 0; i < kSameWord; ++i) {
-        const pid_t child = fork();
-        if (child == 0) {
-            setsid();
-            if (chdir(bbs.path().c_str()) != 0) _exit(125);
-            execl(YELLIX_PATH, YELLIX_PATH, "same", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        children.push_back(child);
-    }
-    int clean = 0;
-    for (const pid_t child : children) {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) ++clean;
-    }
-    EXPECT_EQ(clean, kSameWord);
+    EXPECT_EQ(RunAllAtOnce(bbs.path(), std::vector<std::vector<std::string>>(kSameWord, {YELLIX_PATH, "same"})),
+              kSameWord);
     for (int node = 1; node <= kFewNodes; ++node) {
         const ::MessageFile file = ParseMessageFile(ReadFile(bbs / ("node/MESSAGE." + std::to_string(node))));
         EXPECT_TRUE(file.whole) << node;

@@ -13,7 +13,8 @@ YellixRun::YellixRun(const std::string& directory, const std::vector<std::string
                      RunOptions options)
     : screen(options.rows, options.columns) {
     options.directory = directory;
-    std::vector<std::string> arguments{options.program.empty() ? YELLIX_PATH : options.program};
+    std::vector<std::string> arguments = options.launcher;
+    arguments.push_back(options.program.empty() ? YELLIX_PATH : options.program);
     arguments.insert(arguments.end(), words.begin(), words.end());
     run = RunUnderPty(arguments, options);
     screen.Feed(run.terminalBytes);

@@ -1,0 +1,177 @@
+// The Windows program under wine, end to end: the same BBS trees as the POSIX tests, with
+// relative and Windows paths in "RENEGADE.DAT", the endings with the system's own error numbers,
+// many runs at once, and the screen as wine's console draws it. Runs when YELLIX_WINDOWS_EXE
+// names the program (scripts/test does); skipped otherwise.
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "tests/child_process.h"
+#include "tests/expected_line.h"
+#include "tests/message_file.h"
+#include "tests/yellix_run.h"
+
+namespace {
+
+const std::string kAnswers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
+const std::string kLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
+const std::string kEarlier = Entry("\r\n^5Message from Joe Sysop on node 1:^1\r\n") + Entry("^1Hello from node 1");
+
+const char* WindowsProgram() { return std::getenv("YELLIX_WINDOWS_EXE"); }
+
+std::string WineRun() { return std::string(YELLIX_SOURCE_DIR) + "/scripts/wine-run"; }
+
+YellixRun RunUnderWine(const std::string& directory, const std::vector<std::string>& words) {
+    RunOptions options;
+    options.launcher = {WineRun()};
+    options.program = WindowsProgram();
+    options.terminalOnStandardOutput = true;
+    return YellixRun(directory, words, options);
+}
+
+class UnderWine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!WindowsProgram()) GTEST_SKIP() << "YELLIX_WINDOWS_EXE names no Windows program";
+    }
+};
+
+// A drive letter of wine's that stands for a directory, as a BBS on Windows stores its paths.
+void MapWineDrive(char letter, const std::string& directory) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/root";
+    const std::filesystem::path link =
+        std::filesystem::path(prefix ? prefix : home + "/.wine") / "dosdevices" / (std::string(1, letter) + ":");
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(directory, link);
+}
+
+TEST_F(UnderWine, SampleBbsWithRelativeAndWindowsPaths) {
+    for (const bool windowsPaths : {false, true}) {
+        TempDir dir;
+        WriteSampleBbs(dir.path());
+        dir.Write("yellix.cfg", "says\r\n");
+        if (windowsPaths) {
+            MapWineDrive('y', dir.path());
+            dir.Write("RENEGADE.DAT", ConfigRecord("Y:\\ANS\\", "y:\\node\\"));
+        }
+        const YellixRun r = RunUnderWine(dir.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, 0) << windowsPaths;
+        EXPECT_EQ(r.run.standardError, "") << windowsPaths;
+        EXPECT_EQ(ReadFile(dir / "node/MESSAGE.2"), kEarlier + Entry(ExpectedLine("Joe Sysop", "says", "Hello all nodes")))
+            << windowsPaths;
+        EXPECT_EQ(ReadFile(dir / "node/MESSAGE.4"), Entry(kLine)) << windowsPaths;
+        EXPECT_FALSE(dir.Exists("node/MESSAGE.1")) << windowsPaths;
+        EXPECT_EQ(ReadFile(dir / "ans/YLLIX1.ASW"), "") << windowsPaths;
+    }
+}
+
+TEST_F(UnderWine, BlocksOfTheAnswerFileAndALaterRelease) {
+    TempDir dir;
+    WriteSampleBbs(dir.path());
+    dir.Write("yellix.cfg", "says\r\n");
+    const YellixRun r = RunUnderWine(dir.path(), {"2"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    const std::string older = ExpectedLine("Alice Older", "says", "older entry, still first in the file");
+    const std::string newer = ExpectedLine("Bob Newer", "says", "newer entry, appended after");
+    EXPECT_EQ(ReadFile(dir / "node/MESSAGE.4"), Entry(older) + Entry(newer));
+    EXPECT_EQ(ReadFile(dir / "ans/YLLIX2.ASW"), "");
+
+    TempDir later;
+    later.Write("RENEGADE.DAT", ConfigRecordOfRelease(11473, "misc/", "data/", "temp/"));
+    later.Write("yellix.cfg", "says\r\n");
+    later.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228));
+    later.Write("misc/YLLIX1.ASW", kAnswers);
+    later.MakeDir("temp");
+    const YellixRun c = RunUnderWine(later.path(), {"1"});
+    EXPECT_EQ(c.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(later / "temp/MSG2.TMP"), Entry(kLine));
+}
+
+// The endings, with the numbers Windows gives its failures.
+TEST_F(UnderWine, EndingsWithTheSystemsErrorNumbers) {
+    struct Case {
+        const char* what;
+        std::function<void(BbsTree&)> arrange;
+        int status;
+        std::string report;
+        int row;
+        std::string message;
+    } cases[] = {
+        {"no settings file", [](BbsTree& t) { std::filesystem::remove(t / "yellix.cfg"); }, 2,
+         "Runtime error 2 at 00000001 TID=1.\r\n", -1, ""},
+        {"a directory as the settings file",
+         [](BbsTree& t) { std::filesystem::remove(t / "yellix.cfg"); t.MakeDir("yellix.cfg"); }, 5,
+         "Runtime error 5 at 00000001 TID=1.\r\n", -1, ""},
+        {"no RENEGADE.DAT", [](BbsTree& t) { std::filesystem::remove(t / "RENEGADE.DAT"); }, 0, "", 3,
+         "RENEGADE.DAT not found. Read the dam docs."},
+        {"a short RENEGADE.DAT", [](BbsTree& t) { t.Write("RENEGADE.DAT", std::string(100, '\0')); }, 100,
+         "Runtime error 100 at 00000004 TID=1.\r\n", -1, ""},
+        {"no answer file", [](BbsTree& t) { std::filesystem::remove(t / "ans/YLLIX1.ASW"); }, 0, "", 3,
+         "Can't open .ASW file"},
+        {"a directory as the answer file",
+         [](BbsTree& t) { std::filesystem::remove(t / "ans/YLLIX1.ASW"); t.MakeDir("ans/YLLIX1.ASW"); }, 0, "", 3,
+         "Can't open .ASW file"},
+        {"a partial node record", [](BbsTree& t) { t.Write("node/MULTNODE.DAT", NodeTableOf({1}) + "x"); }, 100,
+         "Runtime error 100 at 00000010 TID=1.\r\n", -1, ""},
+        {"a directory as a message file", [](BbsTree& t) { t.MakeDir("node/MESSAGE.1"); }, 0, "", 5,
+         "Unable to Modify MESSAGE.1!!"},
+    };
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+        bbs.Write("ans/YLLIX1.ASW", kAnswers);
+        c.arrange(bbs);
+        const YellixRun r = RunUnderWine(bbs.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, c.status) << c.what;
+        EXPECT_EQ(r.run.standardError, c.report) << c.what;
+        if (c.row >= 0) {
+            EXPECT_EQ(r.screen.Row(c.row), c.message) << c.what;
+        }
+    }
+}
+
+// Runs at once take their turns on the run lock: every entry once and whole.
+TEST_F(UnderWine, ManyRunsAtOnce) {
+    constexpr int kRuns = 12;
+    constexpr int kNodes = 24;
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kNodes, 1)));
+    for (int i = 0; i < kRuns; ++i) {
+        bbs.Write("ans/YLLIXw" + std::to_string(i) + ".ASW", AnswerFileOf("u" + std::to_string(100 + i), "d", "x"));
+    }
+    std::vector<std::vector<std::string>> runs;
+    for (int i = 0; i < kRuns; ++i) runs.push_back({WineRun(), WindowsProgram(), "w" + std::to_string(i)});
+    EXPECT_EQ(RunAllAtOnce(bbs.path(), runs), kRuns);
+    for (int node = 1; node <= kNodes; ++node) {
+        const MessageFile file = ParseMessageFile(ReadFile(bbs / ("node/MESSAGE." + std::to_string(node))));
+        EXPECT_TRUE(file.whole) << node;
+        std::set<std::string> entries(file.entries.begin(), file.entries.end());
+        EXPECT_EQ(file.entries.size(), static_cast<std::size_t>(kRuns)) << node;
+        EXPECT_EQ(entries.size(), static_cast<std::size_t>(kRuns)) << node;
+    }
+}
+
+// wine's console draws light grey as the terminal's default colour and shows no blink; the
+// banner, the rule and the colours otherwise stand as on POSIX.
+TEST_F(UnderWine, ScreenShowsTheBannerTheRuleAndTheColours) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    const YellixRun r = RunUnderWine(bbs.path(), {"1"});
+    const Screen& s = r.screen;
+    EXPECT_EQ(s.Row(1), " %% Yellix/2  v1.6\u0393 os/2     a broadcast door for Renegade sysops %%");
+    std::string rule;
+    for (int i = 0; i < 71; ++i) rule += "\u2500";
+    EXPECT_EQ(s.Row(2), rule);
+    EXPECT_EQ(s.Cell(1, 1).fg, AnsiIndex(8));
+    EXPECT_EQ(s.Cell(1, 4).fg, AnsiIndex(15));
+    EXPECT_EQ(s.Cell(1, 20).fg, AnsiIndex(11));
+    EXPECT_EQ(s.Cell(1, 20).ch, U'o');
+    const YellixRun usage = RunUnderWine(bbs.path(), {});
+    EXPECT_EQ(usage.screen.Row(2), "Doh not the right parameters");
+    EXPECT_EQ(usage.screen.Cell(2, 0).fg, AnsiIndex(13));
+}
+
+}  // namespace
