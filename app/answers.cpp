@@ -11,40 +11,45 @@ CheckSite LineSite(int line) {
     return line <= 4 ? kSites[line - 1] : CheckSite::AnswerReadFurther;
 }
 
-// One block: its first line, and its fourth if it has one. The first block starts at the first
-// line, whatever it holds; every later one at a line that starts as the BBS starts a block.
-Ending ReadBlock(AnswerReader& reader, CountedString& first, CountedString& fourth) {
-    fourth.length = 0;
+}  // namespace
+
+Ending ReadAnswerBlock(AnswerReader& reader, AnswerBlock& block) {
+    block = {};
     if (reader.started) {
-        first = reader.nextFirst;
-    } else if (Ending e = CheckIoResult(ReadLine(reader.file, first), LineSite(1))) {
+        block.first = reader.nextFirst;
+    } else if (Ending e = CheckIoResult(ReadLine(reader.file, block.first), LineSite(1))) {
         return e;
     }
     reader.started = true;
     reader.more = false;
-    for (int line = 2;; ++line) {
+    for (block.lines = 1;;) {
         bool atEnd = false;
         if (Ending e = CheckIoResult(AtEndOfText(reader.file, atEnd), CheckSite::AnswerAtEnd)) return e;
         if (atEnd) break;
         CountedString text;
-        if (Ending e = CheckIoResult(ReadLine(reader.file, text), LineSite(line))) return e;
+        if (Ending e = CheckIoResult(ReadLine(reader.file, text), LineSite(block.lines + 1))) return e;
         if (Slice(text.View(), 0, kBlockStart.size()) == kBlockStart) {
             reader.nextFirst = text;
             reader.more = true;
             return GoOn();
         }
-        if (line == 4) fourth = text;
+        if (++block.lines == 4) block.fourth = text;
     }
     return CheckIoResult(CloseFile(reader.file), CheckSite::AnswerClose);
 }
-
-}  // namespace
 
 bool AnswerFileName(const HostDirectory& answerDirectory, std::string_view word, CountedString& name) {
     if (word.find_first_of("/\\") != std::string_view::npos) return false;
     CountedString fileName;
     return JoinWhole(fileName, {"YLLIX", word, ".ASW"}) &&
            HostFileName(answerDirectory, fileName.View(), name);
+}
+
+bool HoldsAnswer(const AnswerBlock& block) { return block.fourth.length > 0; }
+
+Answers AnswersOf(const AnswerBlock& block) {
+    // The BBS writes its own prompts in front of the answers: "User: " and the question's.
+    return {Delete(block.first, 1, 6), Delete(block.fourth, 1, 7)};
 }
 
 Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::string_view word,
@@ -61,14 +66,10 @@ Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::
 Ending NextAnswers(AnswerReader& reader, Answers& answers, bool& found) {
     found = false;
     while (!reader.started || reader.more) {
-        CountedString first;
-        CountedString fourth;
-        if (Ending e = ReadBlock(reader, first, fourth)) return e;
-        // An empty fourth line is a form that was never answered: nothing to send.
-        if (fourth.length > 0) {
-            // The BBS writes its own prompts in front of the answers: "User: " and the question's.
-            answers.SenderText = Delete(first, 1, 6);
-            answers.MessageText = Delete(fourth, 1, 7);
+        AnswerBlock block;
+        if (Ending e = ReadAnswerBlock(reader, block)) return e;
+        if (HoldsAnswer(block)) {
+            answers = AnswersOf(block);
             found = true;
             return GoOn();
         }

@@ -24,11 +24,24 @@ struct AnswerReader {
     bool more = false;        // a next block starts at nextFirst
 };
 
+// One block's lines as the run reads them.
+struct AnswerBlock {
+    CountedString first;   // line 1
+    CountedString fourth;  // line 4, empty where the block has none
+    int lines = 0;         // how many lines the block has
+};
+
+// An empty fourth line is a form that was never answered: nothing to send.
+bool HoldsAnswer(const AnswerBlock& block);
+Answers AnswersOf(const AnswerBlock& block);
+
 // AnswerDirectory + "YLLIX" + word + ".ASW". False where the word could make the name leave the
 // answer directory, or where the whole name would not fit: such a name is never used.
 bool AnswerFileName(const HostDirectory& answerDirectory, std::string_view word, CountedString& name);
 Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::string_view word,
                    AnswerReader& reader);
+// The next block, whatever it holds; call while reader.more, or before the first block.
+Ending ReadAnswerBlock(AnswerReader& reader, AnswerBlock& block);
 // The next block that holds an answer; found is false when none is left. The file is closed when
 // its end is reached.
 Ending NextAnswers(AnswerReader& reader, Answers& answers, bool& found);

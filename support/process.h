@@ -2,6 +2,7 @@
 // and the one way out to standard error. Only the entry points end the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Before anything else: standard input, output and error are open (on the null device where they
@@ -17,3 +18,8 @@ int TerminationRequested();
 void PauseBriefly(std::uint32_t milliseconds);
 // Writes the bytes to standard error in one write; a failure changes nothing about the ending.
 void WriteStandardError(const char* text, int length);
+// Standard output, for the programs whose output is text for a reader or a pipe.
+void WriteStandardOutput(const char* text, std::size_t length);
+bool StandardOutputIsTerminal();
+// A terminal that understands ANSI colours is on standard output.
+bool StandardOutputTakesColour();

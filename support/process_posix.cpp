@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "support/process.h"
 
@@ -67,4 +68,21 @@ void PauseBriefly(std::uint32_t milliseconds) {
 void WriteStandardError(const char* text, int length) {
     if (write(STDERR_FILENO, text, static_cast<std::size_t>(length)) < 0) {
     }
+}
+
+void WriteStandardOutput(const char* text, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(STDOUT_FILENO, text + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool StandardOutputTakesColour() {
+    const char* term = std::getenv("TERM");
+    return StandardOutputIsTerminal() && term != nullptr && std::string_view(term) != "dumb";
 }

@@ -46,3 +46,19 @@ void WriteStandardError(const char* text, int length) {
         WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
     }
 }
+
+void WriteStandardOutput(const char* text, std::size_t length) {
+    DWORD written = 0;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output != nullptr && output != INVALID_HANDLE_VALUE) {
+        WriteFile(output, text, static_cast<DWORD>(length), &written, nullptr);
+    }
+}
+
+bool StandardOutputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+// The classic console takes colours as attributes, not as escape sequences.
+bool StandardOutputTakesColour() { return false; }
