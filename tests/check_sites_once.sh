@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every check site names exactly one place in the program, so that a report always says where,
-# and no two sites share a number.
+# and no two sites share a number. yellix-check (app/check.cpp) only names sites in what it tells.
 set -euo pipefail
 source=$1
 list=$(sed -n 's/^    \([A-Z][A-Za-z]*\) = \([0-9]*\),$/\1 \2/p' "$source/app/ending.h")
@@ -12,7 +12,7 @@ if [ -n "$(cut -d' ' -f2 <<< "$list" | sort | uniq -d)" ]; then
   status=1
 fi
 for site in $sites; do
-  uses=$(grep -rhoE "CheckSite::$site\b" "$source/app" "$source/bbs" | wc -l)
+  uses=$(grep -rhoE --exclude=check.cpp "CheckSite::$site\b" "$source/app" "$source/bbs" | wc -l)
   if [ "$uses" -ne 1 ]; then
     echo "CheckSite::$site is used at $uses places" >&2
     status=1
