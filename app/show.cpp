@@ -1,5 +1,7 @@
 #include "app/show.h"
 
+#include "support/cp437.h"
+
 namespace {
 
 // The BBS's own line codes become line ends here; the bell is left to the nodes.
@@ -17,19 +19,72 @@ CountedString ForDisplay(const CountedString& entry) {
     return out;
 }
 
-}  // namespace
-
-void SayLine(Console& console, std::uint8_t colour, std::initializer_list<std::string_view> pieces) {
-    SetTextColour(console, colour);
-    WritePlain(console, Join(pieces));
-    EndLine(console);
+// The text without the colour codes, by the rule that WriteColoured draws them: a bar hides
+// itself and the two characters after it, but a bar among those two is a code of its own.
+std::string WithoutColourCodes(std::string_view s) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] != '|') {
+            out += s[i++];
+            continue;
+        }
+        std::size_t next = i + 1;
+        while (next < s.size() && next <= i + 2 && s[next] != '|') ++next;
+        i = next;
+    }
+    return out;
 }
 
-ShowResult ShowMessageFile(Console& console, const CountedString& name) {
+void ShowEntry(Viewer& viewer, const CountedString& entry) {
+    if (viewer.console) {
+        SetTextColour(*viewer.console, 7);
+        WriteColoured(*viewer.console, ForDisplay(entry));
+        EndLine(*viewer.console);
+    } else if (viewer.raw) {
+        viewer.text.append(entry.View());
+        viewer.text += '\n';
+    } else {
+        viewer.text += PlainEntry(entry, viewer.cp437);
+        viewer.text += '\n';
+    }
+}
+
+}  // namespace
+
+std::string PlainEntry(const CountedString& entry, bool cp437) {
+    std::string out;
+    for (char c : WithoutColourCodes(ForDisplay(entry).View())) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (c == '\r') continue;
+        if (c == '\n' || (cp437 && byte >= 0x20 && byte != 0x7F)) {
+            out += c;
+        } else if (cp437) {
+            out += '?';
+        } else {
+            char utf8[3];
+            out.append(utf8, static_cast<std::size_t>(Cp437ToUtf8(byte, utf8)));
+        }
+    }
+    return out;
+}
+
+void SayLine(Viewer& viewer, std::uint8_t colour, std::initializer_list<std::string_view> pieces) {
+    if (!viewer.console) {
+        for (std::string_view piece : pieces) viewer.text.append(piece);
+        viewer.text += '\n';
+        return;
+    }
+    SetTextColour(*viewer.console, colour);
+    WritePlain(*viewer.console, Join(pieces));
+    EndLine(*viewer.console);
+}
+
+ShowResult ShowMessageFile(Viewer& viewer, const CountedString& name) {
     ShowResult result;
     RecordFile file;
     if ((result.failure = OpenRecordFile(file, name, 1, kReadOnlyDenyNone)) != kIoOk) return result;
-    SayLine(console, 15, {name.View()});
+    SayLine(viewer, 15, {name.View()});
     for (;;) {
         const std::uint32_t offset = file.position;
         CountedString entry;
@@ -45,11 +100,9 @@ ShowResult ShowMessageFile(Console& console, const CountedString& name) {
             break;
         }
         ++result.entries;
-        SayLine(console, 8, {"entry ", DecimalText(result.entries).View(), ", ",
-                             DecimalText(entry.length).View(), " characters:"});
-        SetTextColour(console, 7);
-        WriteColoured(console, ForDisplay(entry));
-        EndLine(console);
+        SayLine(viewer, 8, {"entry ", DecimalText(result.entries).View(), ", ",
+                            DecimalText(entry.length).View(), " characters:"});
+        ShowEntry(viewer, entry);
     }
     CloseFile(file);
     return result;

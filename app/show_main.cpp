@@ -1,38 +1,86 @@
-// yellix-show FILE...: lists the entries of node message files as the nodes will see them, and
-// says plainly when a file is damaged instead of guessing at the rest.
+// yellix-show [--raw] FILE...: lists the entries of node message files as the nodes will see them,
+// and says plainly when a file is damaged instead of guessing at the rest. On a terminal it draws
+// in colour; into a pipe or a file it writes plain text.
+#include <string_view>
+
+#include "app/broadcast.h"
 #include "app/show.h"
+#include "support/cp437.h"
 #include "support/process.h"
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: yellix-show [--raw] MESSAGE-FILE...";
+
+void Say(std::string_view text) { WriteStandardOutput(text.data(), text.size()); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     PrepareProcess();
+    int first = 1;
+    bool raw = false;
+    const std::string_view option = argc > 1 ? argv[1] : "";
+    if (argc == 2 && option == "--help") {
+        Say(std::string(kUsage) + "\n"
+            "Lists the entries of each node message file (MESSAGE.<n>, or MSG<n>.TMP from release 1.19 on)\n"
+            "as the node will show them. On a terminal the colour codes are drawn in colour; into a pipe or\n"
+            "a file the entries come as plain text, colour codes taken out, or exactly as stored with --raw.\n"
+            "Exit status: 0, 1 when a file is damaged, 2 when one cannot be read.\n");
+        return 0;
+    }
+    if (argc == 2 && option == "--version") {
+        Say("yellix-show " + std::string(kVersion) + "\n");
+        return 0;
+    }
+    if (option == "--raw") {
+        raw = true;
+        first = 2;
+    }
+    Viewer viewer;
     Console console;
-    InitConsole(console, SystemTerminal());
-    // The console draws on a screen of its own, from the top; what stood there gives way.
-    ClearScreen(console);
-    if (argc < 2) {
-        SayLine(console, 15, {"usage: yellix-show MESSAGE-FILE..."});
-        FlushConsole(console);
+    const bool drawing = StandardOutputIsTerminal() && !raw;
+    if (drawing) {
+        InitConsole(console, SystemTerminal());
+        // The console draws on a screen of its own, from the top; what stood there gives way.
+        ClearScreen(console);
+        viewer.console = &console;
+    }
+    viewer.raw = raw;
+    viewer.cp437 = LocaleIsCp437();
+    if (argc <= first) {
+        if (drawing) {
+            SayLine(viewer, 15, {kUsage});
+            FlushConsole(console);
+        } else {
+            WriteStandardError(kUsage.data(), static_cast<int>(kUsage.size()));
+            WriteStandardError("\n", 1);
+        }
         return 2;
     }
     int status = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const CountedString name = Text(argv[i]);
-        const ShowResult shown = ShowMessageFile(console, name);
+        const ShowResult shown = ShowMessageFile(viewer, name);
         if (shown.damaged) {
-            SayLine(console, 12, {"damaged: the entry at byte ", DecimalText(shown.damagedAt).View(),
-                                  " claims ", DecimalText(shown.claimed).View(), " characters, only ",
-                                  DecimalText(shown.present).View(), " follow"});
+            SayLine(viewer, 12, {"damaged: the entry at byte ", DecimalText(shown.damagedAt).View(), " claims ",
+                                 DecimalText(shown.claimed).View(), " characters, only ",
+                                 DecimalText(shown.present).View(), " follow"});
             status = status == 0 ? 1 : status;
         } else if (shown.failure != kIoOk) {
-            SayLine(console, 12, {"cannot read ", name.View(), " (error ", DecimalText(shown.failure).View(), ")"});
+            SayLine(viewer, 12, {"cannot read ", name.View(), " (error ", DecimalText(shown.failure).View(), ")"});
             status = 2;
         } else if (shown.entries == 0) {
-            SayLine(console, 8, {"no entries"});
+            SayLine(viewer, 8, {"no entries"});
         }
+        Say(viewer.text);
+        viewer.text.clear();
     }
-    // Whatever follows on the terminal shows in light grey again, not in an entry's last colour.
-    SetTextColour(console, 7);
-    WritePlain(console, CountedString{});
-    FlushConsole(console);
+    if (drawing) {
+        // Whatever follows on the terminal shows in light grey again, not in an entry's last colour.
+        SetTextColour(console, 7);
+        WritePlain(console, CountedString{});
+        FlushConsole(console);
+    }
     return status;
 }

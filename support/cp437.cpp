@@ -1,5 +1,10 @@
 #include "support/cp437.h"
 
+#include <cstdlib>
+#include <string_view>
+
+#include "support/counted_string.h"
+
 namespace {
 
 // 0x00 shows as a space.
@@ -57,4 +62,30 @@ int Cp437ToUtf8(std::uint8_t byte, char out[3]) {
     out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out[2] = static_cast<char>(0x80 | (c & 0x3F));
     return 3;
+}
+
+bool LocaleIsCp437() {
+    const char* chosen = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            chosen = value;
+            break;
+        }
+    }
+    if (chosen == nullptr) return false;
+    std::string_view locale(chosen);
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view codeset = Slice(locale, dot + 1);
+    codeset = Slice(codeset, 0, codeset.find('@'));
+    char folded[16];
+    std::size_t n = 0;
+    for (char c : codeset) {
+        if (c == '-' || c == '_') continue;
+        if (n == sizeof folded) return false;
+        folded[n++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const std::string_view name(folded, n);
+    return name == "IBM437" || name == "CP437" || name == "437";
 }

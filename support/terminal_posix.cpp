@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "support/cp437.h"
 #include "support/syscalls_posix.h"
 #include "support/terminal.h"
 #include "support/vt_encoder.h"
@@ -60,7 +61,7 @@ private:
     }
 
     int fd_;
-    VtEncoder vt_{*this};
+    VtEncoder vt_{*this, LocaleIsCp437()};
 };
 
 }  // namespace

@@ -46,8 +46,13 @@ void VtEncoder::Draw(int row, int column, std::uint8_t attribute, const std::uin
     MoveTo(row, column);
     Pen(attribute);
     for (int i = 0; i < count; ++i) {
-        char utf8[3];
-        Put(utf8, Cp437ToUtf8(chars[i], utf8));
+        if (cp437_) {
+            const char byte = chars[i] < 0x20 || chars[i] == 0x7F ? '?' : static_cast<char>(chars[i]);
+            Put(&byte, 1);
+        } else {
+            char utf8[3];
+            Put(utf8, Cp437ToUtf8(chars[i], utf8));
+        }
     }
     column_ += count;
     // At the right edge the terminal waits to wrap; only a fresh position is certain.

@@ -15,7 +15,9 @@ protected:
 
 class VtEncoder {
 public:
-    explicit VtEncoder(ByteSink& sink) : sink_(sink) {}
+    // cp437: the terminal's character set is code page 437 itself, so glyphs go out as their
+    // bytes (control characters, which it would obey, as '?'); otherwise in UTF-8.
+    VtEncoder(ByteSink& sink, bool cp437) : sink_(sink), cp437_(cp437) {}
 
     // The screen size that full-screen operations work on.
     void Resize(int columns, int rows);
@@ -31,6 +33,7 @@ private:
     void Put(const char* bytes, int count);
 
     ByteSink& sink_;
+    bool cp437_;
     int width_ = 80;
     int rows_ = 25;
     int row_ = -1;  // where the terminal's cursor stands; -1 when unknown

@@ -226,4 +226,25 @@ TEST(SmallTerminal, WrapAndScrollMatchThePcScreen) {
     EXPECT_EQ(scrolled.screen.CursorColumn(), 0);
 }
 
+// Under a locale whose character set is code page 437 the glyphs go to the terminal as their own
+// bytes: the rule line is a row of 0xC4 and the version's mark is 0xE2.
+TEST(Screen, UnderACodePage437LocaleTheGlyphsAreRawBytes) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("J", "d", "m"));
+    for (const char* locale : {"en_US.IBM437", "de_DE.cp437", "C.UTF-8"}) {
+        RunOptions options;
+        options.inChild = [locale] {
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            setenv("LANG", locale, 1);
+        };
+        const YellixRun r(bbs.path(), {"1"}, options);
+        const bool raw = std::string(locale) != "C.UTF-8";
+        EXPECT_EQ(r.run.terminalBytes.find(std::string(71, '\xC4')) != std::string::npos, raw) << locale;
+        EXPECT_EQ(r.run.terminalBytes.find("v1.6\xE2") != std::string::npos, raw) << locale;
+        EXPECT_EQ(r.run.terminalBytes.find("v1.6\u0393") != std::string::npos, !raw) << locale;
+    }
+}
+
 }  // namespace

@@ -9,10 +9,24 @@ namespace {
 
 const std::string kLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
 
+// On a terminal: standard output is the terminal, as when a sysop types the command.
 YellixRun Show(const TempDir& dir, const std::vector<std::string>& files) {
     RunOptions options;
     options.program = YELLIX_SHOW_PATH;
+    options.terminalOnStandardOutput = true;
     return YellixRun(dir.path(), files, options);
+}
+
+// Into a pipe, in the locale given.
+YellixRun ShowIntoPipe(const TempDir& dir, const std::vector<std::string>& arguments, const char* locale = "C.UTF-8") {
+    RunOptions options;
+    options.program = YELLIX_SHOW_PATH;
+    options.inChild = [locale] {
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        setenv("LANG", locale, 1);
+    };
+    return YellixRun(dir.path(), arguments, options);
 }
 
 TEST(MessageViewer, ListsEntriesInColourWithLineCodesAsBreaks) {
@@ -73,6 +87,31 @@ TEST(MessageViewer, DamagedFileIsReportedNotGuessedAt) {
     EXPECT_EQ(r.screen.Cell(3, 0).fg, AnsiIndex(12));
 }
 
+// Into a pipe the entries come as plain text, glyphs in the locale's character set; with --raw
+// exactly as stored. Nothing is drawn on the terminal.
+TEST(MessageViewer, IntoAPipePlainText) {
+    TempDir dir;
+    dir.Write("MESSAGE.2", Entry("\r\n^5Message from Joe:^1\r\n") + Entry(kLine));
+    const YellixRun plain = ShowIntoPipe(dir, {"MESSAGE.2"});
+    EXPECT_EQ(plain.run.exitStatus, 0);
+    EXPECT_EQ(plain.run.standardOutput,
+              "MESSAGE.2\nentry 1, 25 characters:\n\n^5Message from Joe:^1\n\nentry 2, 73 characters:\n"
+              "Joe Sysop says (Yellix/2 v1.6\u0393):\n*Hello all nodes\n\n");
+    EXPECT_EQ(plain.screen.Row(0), "");
+    const YellixRun cp437 = ShowIntoPipe(dir, {"MESSAGE.2"}, "en_US.IBM437");
+    EXPECT_NE(cp437.run.standardOutput.find("(Yellix/2 v1.6\xE2):"), std::string::npos);
+    const YellixRun raw = ShowIntoPipe(dir, {"--raw", "MESSAGE.2"});
+    EXPECT_EQ(raw.run.standardOutput, "MESSAGE.2\nentry 1, 25 characters:\n\r\n^5Message from Joe:^1\r\n\n"
+                                      "entry 2, 73 characters:\n" + kLine + "\n");
+    const YellixRun help = ShowIntoPipe(dir, {"--help"});
+    EXPECT_EQ(help.run.exitStatus, 0);
+    EXPECT_EQ(help.run.standardOutput.rfind("usage: yellix-show [--raw] MESSAGE-FILE...\n", 0), 0u);
+    EXPECT_EQ(ShowIntoPipe(dir, {"--version"}).run.standardOutput, "yellix-show 1.6\n");
+    const YellixRun none = ShowIntoPipe(dir, {});
+    EXPECT_EQ(none.run.exitStatus, 2);
+    EXPECT_EQ(none.run.standardError, "usage: yellix-show [--raw] MESSAGE-FILE...\n");
+}
+
 TEST(MessageViewer, MissingFileAndNoFile) {
     TempDir dir;
     dir.Write("MESSAGE.3", "");
@@ -83,7 +122,7 @@ TEST(MessageViewer, MissingFileAndNoFile) {
     EXPECT_EQ(r.screen.Row(2), "cannot read MESSAGE.9 (error 2)");
     const YellixRun none = Show(dir, {});
     EXPECT_EQ(none.run.exitStatus, 2);
-    EXPECT_EQ(none.screen.Row(0), "usage: yellix-show MESSAGE-FILE...");
+    EXPECT_EQ(none.screen.Row(0), "usage: yellix-show [--raw] MESSAGE-FILE...");
 }
 
 }  // namespace
