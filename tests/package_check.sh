@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the .deb with CPack and checks its metadata and contents with dpkg-deb; lints the
-# manual pages.
+# Builds the .deb with CPack and checks its metadata and contents with dpkg-deb, and the whole
+# package with lintian; lints the manual pages.
 set -euo pipefail
 build=$1
 source=$2
-mandoc -T lint -W warning "$source/doc/yellix.1" "$source/doc/yellix-show.1"
+mandoc -T lint -W warning "$source/doc/yellix.1" "$source/doc/yellix-show.1" "$source/doc/yellix-check.1"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
@@ -14,7 +14,9 @@ for field in "Package: yellix" "Version: 1.6" "Architecture: $(dpkg --print-arch
   grep -q "$field" <<< "$info" || { echo "missing in control: $field" >&2; echo "$info" >&2; exit 1; }
 done
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/yellix ./usr/bin/yellix-show ./usr/share/man/man1/yellix.1 ./usr/share/man/man1/yellix-show.1 \
+for path in ./usr/bin/yellix ./usr/bin/yellix-show ./usr/bin/yellix-check ./usr/share/man/man1/yellix.1.gz \
+            ./usr/share/man/man1/yellix-show.1.gz ./usr/share/man/man1/yellix-check.1.gz \
+            ./usr/share/doc/yellix/copyright ./usr/share/doc/yellix/changelog.gz \
             ./usr/share/doc/yellix/examples/yellix.cfg ./usr/share/doc/yellix/README.md; do
   grep -qx "$path" <<< "$contents" || { echo "missing in package: $path" >&2; echo "$contents" >&2; exit 1; }
 done
@@ -25,4 +27,11 @@ fi
 mkdir "$out/root"
 dpkg-deb -x "$deb" "$out/root"
 cmp "$out/root/usr/share/doc/yellix/examples/yellix.cfg" "$source/examples/yellix.cfg"
-echo "package: $(basename "$deb") holds the programs, manual pages and example settings"
+if command -v lintian >/dev/null; then
+  if ! findings=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1); then
+    echo "lintian finds errors or warnings:" >&2
+    echo "$findings" >&2
+    exit 1
+  fi
+fi
+echo "package: $(basename "$deb") holds the programs, manual pages, copyright, changelog and example settings; lintian is content"

@@ -111,7 +111,7 @@ TEST(RunLock, WaitingRunFindsTheFileAsThePreviousRunLeftIt) {
     bbs.Write("node/MULTNODE.DAT", NodeTableOf({4}));
     bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe", "d", "once"));
     const std::string answers = bbs / "ans/YLLIX1.ASW";
-    LockHolder previous(bbs / "node/MULTNODE.DAT", [&] { truncate(answers.c_str(), 0); });
+    LockHolder previous(bbs / "node/MULTNODE.DAT", [&] { std::filesystem::resize_file(answers, 0); });
     const pid_t run = StartRun(bbs.path(), "1");
     usleep(300000);
     int status = 0;
