@@ -138,195 +138,212 @@ std::string FamilyWhy(std::uint64_t size) {
     return bytes + " (neither 9473, 9499 nor 11392 or more: read by the first releases' rules)";
 }
 
+// What the report has found so far, from one part to the next.
+struct Findings {
+    Findings(std::string& text, bool colour, std::string_view runWord) : out{text, colour}, word(runWord) {}
+
+    Writer out;
+    std::string_view word;
+    bool going = true;  // nothing found yet that stops a run before it sends
+    CountedString phrase;
+    DriveMap drives;
+    BbsConfigRecord config;
+    HostDirectory answerDirectory;
+    HostDirectory nodeDirectory;
+    MessageFiles messages;
+    int nodes = 0;         // occupied
+    std::string occupied;  // their numbers
+    int sending = 0;       // blocks that would be sent
+};
+
+void CheckSettings(Findings& f) {
+    f.out.Line("");
+    f.out.Line("Settings, yellix.cfg:");
+    if (Ending e = ReadSettings(f.phrase, f.drives)) {
+        f.out.Item("cannot be read (" + Code(e.status) + "): a run ends with " + ReportText(e.status, e.site));
+        CheckLetterCase(f.out, HostDirectory{}, "yellix.cfg");
+        f.going = false;
+        return;
+    }
+    f.out.Item("phrase: " + Quoted(f.phrase.View()));
+    for (int i = 0; i < f.drives.count; ++i) {
+        const DriveMapping& drive = f.drives.drives[i];
+        f.out.Item("drive " + std::string(1, drive.letter) + ": is " + Quoted(drive.root.length ? drive.root.View() : "/"));
+    }
+    CheckLineEnds(f.out, "yellix.cfg", Text("yellix.cfg"));
+}
+
+void CheckConfiguration(Findings& f) {
+    f.out.Line("");
+    f.out.Line("Configuration, RENEGADE.DAT:");
+    const ConfigOutcome read = ReadBbsConfig(kReadWriteDenyNone, f.config);
+    if (read.step == ConfigOutcome::Step::NotFound) {
+        f.out.Item("cannot be opened for reading and writing: a run shows \"RENEGADE.DAT not found. Read the dam docs.\"");
+        CheckLetterCase(f.out, HostDirectory{}, "RENEGADE.DAT");
+        f.going = false;
+        return;
+    }
+    if (read.step != ConfigOutcome::Step::Done) {
+        const CheckSite site = read.step == ConfigOutcome::Step::Read ? CheckSite::ConfigRead : CheckSite::ConfigClose;
+        f.out.Item("cannot be read whole (" + Code(read.code) + "): a run ends with " + ReportText(read.code, site));
+        f.going = false;
+        return;
+    }
+    const BbsLayout& layout = *f.config.layout;
+    f.out.Item(std::string("release family ") + FamilyText(layout) + ": the file is " + FamilyWhy(f.config.fileSize));
+    if (layout.family == ReleaseFamily::C) {
+        const std::uint8_t length = f.config.bytes[880] <= 20 ? f.config.bytes[880] : 20;
+        f.out.Item("version text (written by installers only): " +
+                   Quoted(std::string_view(reinterpret_cast<const char*>(f.config.bytes + 881), length)));
+    }
+    const CountedString answers = AnswerDirectory(f.config);
+    const CountedString nodes = NodeDirectory(f.config);
+    const CountedString messages = MessageDirectory(f.config);
+    f.answerDirectory = ResolveDirectory(f.drives, answers);
+    f.nodeDirectory = ResolveDirectory(f.drives, nodes);
+    f.messages = {ResolveDirectory(f.drives, messages), layout.messagePrefix, layout.messageSuffix};
+    ShowDirectory(f.out, "answer directory", answers, f.answerDirectory, f.drives);
+    const bool later = layout.family == ReleaseFamily::C;
+    ShowDirectory(f.out, later ? "data directory (node table)" : "node directory", nodes, f.nodeDirectory, f.drives);
+    if (later) ShowDirectory(f.out, "temp directory (message files)", messages, f.messages.directory, f.drives);
+}
+
+// How the run would open the message file of the node.
+std::string MessageFileState(const MessageFiles& files, std::uint8_t node, CountedString& name) {
+    const std::string fileName = std::string(files.prefix) + Number(node) + std::string(files.suffix);
+    const std::string unable = "a run shows \"Unable to Modify " + fileName + "!!\"";
+    if (!HostFileName(files.directory, fileName, name)) return "cannot be reached: " + unable;
+    RecordFile probe;
+    if (IoErrorCode code = OpenRecordFile(probe, name, 1, kReadWriteDenyNone)) {
+        return code == kIoFileNotFound ? "absent; a run creates it" : "cannot be opened (" + Code(code) + "): " + unable;
+    }
+    CloseFile(probe);
+    return "opens for appending";
+}
+
+void CheckNodes(Findings& f) {
+    f.out.Line("");
+    f.out.Line("Node table, MULTNODE.DAT:");
+    const std::uint32_t size = f.config.layout->nodeRecordSize;
+    static NodeTable table;
+    CountedString tableName;
+    if (!HostFileName(f.nodeDirectory, "MULTNODE.DAT", tableName) ||
+        !OpenNodeTable(f.nodeDirectory, size, kReadWriteDenyNone, table)) {
+        f.out.Item(Quoted(tableName.View()) + " cannot be opened for reading and writing: a run ends silently after "
+                   "its banner");
+        CheckLetterCase(f.out, f.nodeDirectory, "MULTNODE.DAT");
+        f.going = false;
+        return;
+    }
+    std::uint32_t records = 0;
+    ReadRecords(table.file, table.records, kMaxNodes, records);
+    f.out.Item(Quoted(tableName.View()) + ": " + Number(records) + " records of " + Number(size) + " bytes" +
+               (table.file.opened.size > kMaxNodes * size ? " (only the first 255 are nodes)" : ""));
+    if (table.file.position != records * size) {
+        f.out.Warn("the last record is partial: a run serves the whole ones, then ends with " +
+                   ReportText(kIoShortRead, CheckSite::NodeTableRead));
+    }
+    for (std::uint32_t i = 0; i < records; ++i) {
+        const std::uint16_t user = NodeUser(table.records + i * size);
+        if (user == 0) continue;
+        const auto node = static_cast<std::uint8_t>(i + 1);
+        CountedString name;
+        const std::string state = MessageFileState(f.messages, node, name);
+        f.out.Item("node " + Number(node) + ": user " + Number(user) + "; " + Quoted(name.View()) + " " + state);
+        if (state.rfind("absent", 0) == 0) {
+            CheckLetterCase(f.out, f.messages.directory, std::string(Slice(name.View(), f.messages.directory.path.length)));
+        }
+        ++f.nodes;
+        f.occupied += f.occupied.empty() ? Number(node) : ", " + Number(node);
+    }
+    CloseFile(table.file);
+    if (f.nodes == 0) f.out.Item("no node is occupied: a run sends the line to nobody");
+}
+
+void CheckBlock(Findings& f, int number, const AnswerBlock& block) {
+    const std::string where = "block " + Number(static_cast<std::uint64_t>(number)) + " (" +
+                              Number(static_cast<std::uint64_t>(block.lines)) + " lines, " + Quoted(block.first.View()) + ")";
+    if (!HoldsAnswer(block)) {
+        f.out.Item(where + ": no answer on its fourth line; passed over");
+        if (block.lines > 4) {
+            f.out.Warn("its fourth line is empty but the form goes on: the form's first line must be the question, "
+                       "or nothing is ever sent");
+        }
+        return;
+    }
+    const Answers answers = AnswersOf(block);
+    const CountedString line = ComposeBroadcast(answers.SenderText, f.phrase, answers.MessageText);
+    ++f.sending;
+    f.out.Item(where + ": sends " + Number(line.length) + " bytes:");
+    f.out.Item("  " + Quoted(line.View()));
+    // The line's own bytes, and what the texts add to them, uncut.
+    const std::size_t whole = ComposeBroadcast({}, {}, {}).length + DisarmUserText(answers.SenderText).length +
+                              f.phrase.length + DisarmUserText(answers.MessageText).length;
+    if (whole > static_cast<std::size_t>(kMaxLength)) f.out.Warn("the line is longer than 255 characters and loses its end");
+}
+
+void CheckAnswers(Findings& f) {
+    f.out.Line("");
+    f.out.Line("Answer file:");
+    AnswerReader reader;
+    const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
+    if (!AnswerFileName(f.answerDirectory, f.word, reader.name)) {
+        f.out.Item("the word cannot name an answer file (a path separator in it, or too long a name): a run shows "
+                   "\"Can't open .ASW file\"");
+        f.going = false;
+        return;
+    }
+    if (IoErrorCode code = OpenTextForReading(reader.file, reader.name)) {
+        f.out.Item(Quoted(reader.name.View()) + " cannot be opened (" + Code(code) + "): a run shows \"Can't open .ASW file\"");
+        CheckLetterCase(f.out, f.answerDirectory, fileName);
+        if (code == kIoFileNotFound) {
+            f.out.Warn("the BBS never creates a missing answer file (its questionnaire writer fails, and the answers are "
+                       "lost): create it empty");
+        }
+        f.going = false;
+        return;
+    }
+    f.out.Item(Quoted(reader.name.View()) + ": " + Number(reader.file.opened.size) + " bytes");
+    CheckLineEnds(f.out, "the answer file", reader.name);
+    RecordFile reset;
+    if (IoErrorCode code = OpenRecordFile(reset, reader.name, 1, kReadWriteDenyNone)) {
+        f.out.Warn("it cannot be opened for writing (" + Code(code) + "): a run sends its lines and then ends with " +
+                   ReportText(code, CheckSite::AnswerReopen) + ", and the next run sends them again");
+    } else {
+        CloseFile(reset);
+    }
+    for (int number = 1; !reader.started || reader.more; ++number) {
+        AnswerBlock block;
+        if (Ending e = ReadAnswerBlock(reader, block)) {
+            f.out.Item("cannot be read (" + Code(e.status) + "): a run ends with " + ReportText(e.status, e.site));
+            f.going = false;
+            return;
+        }
+        CheckBlock(f, number, block);
+    }
+    if (f.sending == 0) f.out.Item("no block holds an answer: a run ends silently and leaves the file");
+}
+
 }  // namespace
 
 CheckReport CheckSetUp(std::string_view word, bool colour) {
     CheckReport report;
-    Writer out{report.text, colour};
-    out.Line("yellix-check " + std::string(kVersion) + ": what \"yellix " + std::string(word) + "\" would do here");
-
-    // The settings.
-    out.Line("");
-    out.Line("Settings, yellix.cfg:");
-    CountedString phrase;
-    DriveMap drives;
-    bool going = true;
-    if (Ending e = ReadSettings(phrase, drives)) {
-        out.Item("cannot be read (" + Code(e.status) + "): a run ends with " + ReportText(e.status, e.site));
-        CheckLetterCase(out, HostDirectory{}, "yellix.cfg");
-        going = false;
+    Findings f(report.text, colour, word);
+    f.out.Line("yellix-check " + std::string(kVersion) + ": what \"yellix " + std::string(word) + "\" would do here");
+    CheckSettings(f);
+    CheckConfiguration(f);
+    if (f.config.layout != nullptr && f.going) {
+        CheckNodes(f);
+        CheckAnswers(f);
+    }
+    f.out.Line("");
+    report.delivers = f.going && f.sending > 0 && f.nodes > 0;
+    if (!report.delivers) {
+        f.out.Line("A run would send nothing.");
     } else {
-        out.Item("phrase: " + Quoted(phrase.View()));
-        for (int i = 0; i < drives.count; ++i) {
-            out.Item("drive " + std::string(1, drives.drives[i].letter) + ": is " +
-                     Quoted(drives.drives[i].root.length ? drives.drives[i].root.View() : "/"));
-        }
-        CheckLineEnds(out, "yellix.cfg", Text("yellix.cfg"));
-    }
-
-    // The configuration record.
-    out.Line("");
-    out.Line("Configuration, RENEGADE.DAT:");
-    BbsConfigRecord config;
-    const ConfigOutcome read = ReadBbsConfig(kReadWriteDenyNone, config);
-    if (read.step == ConfigOutcome::Step::NotFound) {
-        out.Item("cannot be opened for reading and writing: a run shows \"RENEGADE.DAT not found. Read the dam docs.\"");
-        CheckLetterCase(out, HostDirectory{}, "RENEGADE.DAT");
-        going = false;
-    } else if (read.step != ConfigOutcome::Step::Done) {
-        out.Item("cannot be read whole (" + Code(read.code) + "): a run ends with " +
-                 ReportText(read.code, read.step == ConfigOutcome::Step::Read ? CheckSite::ConfigRead
-                                                                               : CheckSite::ConfigClose));
-        going = false;
-    }
-    if (!going) {
-        out.Line("");
-        out.Line("A run would send nothing.");
-        return report;
-    }
-    RecordFile sized;
-    std::uint64_t size = 0;
-    if (OpenRecordFile(sized, Text("RENEGADE.DAT"), 1, kReadOnlyDenyNone) == kIoOk) {
-        size = sized.opened.size;
-        CloseFile(sized);
-    }
-    const BbsLayout& layout = *config.layout;
-    out.Item(std::string("release family ") + FamilyText(layout) + ": the file is " + FamilyWhy(size));
-    if (layout.family == ReleaseFamily::C) {
-        const std::uint8_t length = config.bytes[880] <= 20 ? config.bytes[880] : 20;
-        out.Item("version text (written by installers only): " +
-                 Quoted(std::string_view(reinterpret_cast<const char*>(config.bytes + 881), length)));
-    }
-    const CountedString storedAnswers = AnswerDirectory(config);
-    const CountedString storedNodes = NodeDirectory(config);
-    const CountedString storedMessages = MessageDirectory(config);
-    const HostDirectory answerDirectory = ResolveDirectory(drives, storedAnswers);
-    const HostDirectory nodeDirectory = ResolveDirectory(drives, storedNodes);
-    const MessageFiles messages{ResolveDirectory(drives, storedMessages), layout.messagePrefix, layout.messageSuffix};
-    ShowDirectory(out, "answer directory", storedAnswers, answerDirectory, drives);
-    ShowDirectory(out, layout.family == ReleaseFamily::C ? "data directory (node table)" : "node directory",
-                  storedNodes, nodeDirectory, drives);
-    if (layout.family == ReleaseFamily::C) {
-        ShowDirectory(out, "temp directory (message files)", storedMessages, messages.directory, drives);
-    }
-
-    // The node table.
-    out.Line("");
-    out.Line("Node table, MULTNODE.DAT:");
-    static NodeTable table;
-    std::uint32_t records = 0;
-    std::string occupied;
-    int nodes = 0;
-    bool tableWhole = true;
-    CountedString tableName;
-    if (!HostFileName(nodeDirectory, "MULTNODE.DAT", tableName) ||
-        !OpenNodeTable(nodeDirectory, layout.nodeRecordSize, kReadWriteDenyNone, table)) {
-        out.Item(Quoted(tableName.View()) + " cannot be opened for reading and writing: a run ends silently "
-                 "after its banner");
-        CheckLetterCase(out, nodeDirectory, "MULTNODE.DAT");
-        going = false;
-    } else {
-        ReadRecords(table.file, table.records, kMaxNodes, records);
-        tableWhole = table.file.position == records * layout.nodeRecordSize;
-        out.Item(Quoted(tableName.View()) + ": " + Number(records) + " records of " + Number(layout.nodeRecordSize) +
-                 " bytes" + (table.file.opened.size > kMaxNodes * layout.nodeRecordSize ? " (only the first 255 are nodes)" : ""));
-        if (!tableWhole) {
-            out.Warn("the last record is partial: a run serves the whole ones, then ends with " +
-                     ReportText(kIoShortRead, CheckSite::NodeTableRead));
-        }
-        for (std::uint32_t i = 0; i < records; ++i) {
-            const std::uint16_t user = NodeUser(table.records + i * layout.nodeRecordSize);
-            if (user == 0) continue;
-            ++nodes;
-            const auto node = static_cast<std::uint8_t>(i + 1);
-            const std::string fileName = std::string(layout.messagePrefix) + Number(node) + std::string(layout.messageSuffix);
-            CountedString name;
-            std::string state;
-            RecordFile probe;
-            if (!HostFileName(messages.directory, fileName, name)) {
-                state = "cannot be reached: a run shows \"Unable to Modify " + fileName + "!!\"";
-            } else if (IoErrorCode code = OpenRecordFile(probe, name, 1, kReadWriteDenyNone)) {
-                state = code == kIoFileNotFound ? "absent; a run creates it"
-                                                : "cannot be opened (" + Code(code) + "): a run shows \"Unable to Modify " +
-                                                      fileName + "!!\"";
-            } else {
-                state = "opens for appending";
-                CloseFile(probe);
-            }
-            out.Item("node " + Number(node) + ": user " + Number(user) + "; " + Quoted(name.View()) + " " + state);
-            if (state.rfind("absent", 0) == 0) CheckLetterCase(out, messages.directory, fileName);
-            occupied += occupied.empty() ? Number(node) : ", " + Number(node);
-        }
-        if (nodes == 0) out.Item("no node is occupied: a run sends the line to nobody");
-    }
-
-    // The answer file.
-    out.Line("");
-    out.Line("Answer file:");
-    AnswerReader reader;
-    int sending = 0;
-    if (!AnswerFileName(answerDirectory, word, reader.name)) {
-        out.Item("the word cannot name an answer file (a path separator in it, or too long a name): a run shows "
-                 "\"Can't open .ASW file\"");
-        going = false;
-    } else if (IoErrorCode code = OpenTextForReading(reader.file, reader.name)) {
-        out.Item(Quoted(reader.name.View()) + " cannot be opened (" + Code(code) + "): a run shows \"Can't open .ASW file\"");
-        CheckLetterCase(out, answerDirectory, "YLLIX" + std::string(word) + ".ASW");
-        if (code == kIoFileNotFound) {
-            out.Warn("the BBS never creates a missing answer file (its questionnaire writer fails, and the answers "
-                     "are lost): create it empty");
-        }
-        going = false;
-    } else {
-        out.Item(Quoted(reader.name.View()) + ": " + Number(reader.file.opened.size) + " bytes");
-        CheckLineEnds(out, "the answer file", reader.name);
-        RecordFile reset;
-        if (IoErrorCode code = OpenRecordFile(reset, reader.name, 1, kReadWriteDenyNone)) {
-            out.Warn("it cannot be opened for writing (" + Code(code) + "): a run sends its lines and then ends with " +
-                     ReportText(code, CheckSite::AnswerReopen) + ", and the next run sends them again");
-        } else {
-            CloseFile(reset);
-        }
-        for (int number = 1; !reader.started || reader.more; ++number) {
-            AnswerBlock block;
-            if (Ending e = ReadAnswerBlock(reader, block)) {
-                out.Item("cannot be read (" + Code(e.status) + "): a run ends with " + ReportText(e.status, e.site));
-                going = false;
-                break;
-            }
-            const std::string where = "block " + Number(static_cast<std::uint64_t>(number)) + " (" +
-                                      Number(static_cast<std::uint64_t>(block.lines)) + " lines, " +
-                                      Quoted(block.first.View()) + ")";
-            if (!HoldsAnswer(block)) {
-                out.Item(where + ": no answer on its fourth line; passed over");
-                if (block.lines > 4) {
-                    out.Warn("its fourth line is empty but the form goes on: the form's first line must be the "
-                             "question, or nothing is ever sent");
-                }
-                continue;
-            }
-            const Answers answers = AnswersOf(block);
-            const CountedString line = ComposeBroadcast(answers.SenderText, phrase, answers.MessageText);
-            ++sending;
-            out.Item(where + ": sends " + Number(line.length) + " bytes:");
-            out.Item("  " + Quoted(line.View()));
-            const std::size_t whole = 47 + DisarmUserText(answers.SenderText).length + phrase.length +
-                                      DisarmUserText(answers.MessageText).length;
-            if (whole > kMaxLength + 0u) {
-                out.Warn("the line is longer than 255 characters and loses its end");
-            }
-        }
-        if (sending == 0 && going) out.Item("no block holds an answer: a run ends silently and leaves the file");
-    }
-
-    out.Line("");
-    report.delivers = going && sending > 0 && nodes > 0;
-    if (report.delivers) {
-        out.Line("A run would send " + Number(static_cast<std::uint64_t>(sending)) + (sending == 1 ? " line" : " lines") +
-                 " to node" + (nodes == 1 ? " " : "s ") + occupied + ", then empty the answer file." +
-                 (out.warnings ? " Read the warnings above." : ""));
-    } else {
-        out.Line("A run would send nothing.");
+        f.out.Line("A run would send " + Number(static_cast<std::uint64_t>(f.sending)) + (f.sending == 1 ? " line" : " lines") +
+                   " to node" + (f.nodes == 1 ? " " : "s ") + f.occupied + ", then empty the answer file." +
+                   (f.out.warnings ? " Read the warnings above." : ""));
     }
     return report;
 }

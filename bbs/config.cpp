@@ -44,7 +44,8 @@ ConfigOutcome ReadBbsConfig(OpenMode shareMode, BbsConfigRecord& record) {
     RecordFile file;
     if (OpenRecordFile(file, Text("RENEGADE.DAT"), 1, shareMode) != kIoOk) return {Step::NotFound, kIoOk};
     // The record of the family that the size shows; the rest of the file is never read.
-    record.layout = &LayoutForSize(file.opened.size);
+    record.fileSize = file.opened.size;
+    record.layout = &LayoutForSize(record.fileSize);
     file.recordSize = record.layout->recordSize;
     if (IoErrorCode code = ReadRecord(file, record.bytes)) return {Step::Read, code};
     if (IoErrorCode code = CloseFile(file)) return {Step::Close, code};

@@ -34,6 +34,7 @@ inline constexpr std::uint32_t kLargestConfigRecord = 11392;
 
 struct BbsConfigRecord {
     const BbsLayout* layout = nullptr;  // set by ReadBbsConfig
+    std::uint64_t fileSize = 0;         // the size that told the family
     std::uint8_t bytes[kLargestConfigRecord] = {};
 };
 
