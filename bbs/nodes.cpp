@@ -1,5 +1,50 @@
 #include "bbs/nodes.h"
 
+namespace {
+
+// What one listing of the message directory showed at each node's name.
+struct MessageFileKinds {
+    const MessageFiles* files;
+    bool listed = false;
+    EntryKind kinds[kMaxNodes + 1] = {};  // by node number; Unknown where the listing showed nothing
+    bool present[kMaxNodes + 1] = {};
+};
+
+// The node whose message file has this name, or 0 for a name of another kind.
+int NodeOfName(const MessageFiles& files, std::string_view name) {
+    if (Slice(name, 0, files.prefix.size()) != files.prefix || name.size() <= files.prefix.size() + files.suffix.size() ||
+        Slice(name, name.size() - files.suffix.size()) != files.suffix) {
+        return 0;
+    }
+    const std::string_view digits = Slice(name, files.prefix.size(), name.size() - files.prefix.size() - files.suffix.size());
+    if (digits.size() > 3 || digits[0] == '0') return 0;
+    int node = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        node = node * 10 + (c - '0');
+    }
+    return node <= kMaxNodes ? node : 0;
+}
+
+bool NoteKind(void* context, std::string_view name, EntryKind kind) {
+    auto& seen = *static_cast<MessageFileKinds*>(context);
+    if (const int node = NodeOfName(*seen.files, name)) {
+        seen.kinds[node] = kind;
+        seen.present[node] = true;
+    }
+    return true;
+}
+
+// One listing tells the kind of every message file at once, where the names are matched as
+// written; a mapped directory, matched as DOS matches names, is left to the checks of each open.
+void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
+    seen.files = &files;
+    seen.listed = !files.directory.mapped && files.directory.resolved &&
+                  ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
+}
+
+}  // namespace
+
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
                    NodeTable& table) {
     CountedString name;
@@ -22,9 +67,17 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
     if (code == kIoOk) code = ReadRecords(table.file, table.records, kMaxNodes, records);
     if (code != kIoOk) return {Step::TableRead, code, 1};
     const std::uint32_t size = table.file.recordSize;
+    static MessageFileKinds seen;
+    seen = {};
+    ListMessageFiles(files, seen);
     for (std::uint32_t index = 0; index < records; ++index) {
         if (NodeUser(table.records + index * size) == 0) continue;
-        const DeliveryOutcome delivered = DeliverToNode(files, static_cast<std::uint8_t>(index + 1), message);
+        const auto node = static_cast<std::uint8_t>(index + 1);
+        if (seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other) {
+            return {Step::Unreachable, kIoOk, node};
+        }
+        const bool regular = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Regular;
+        const DeliveryOutcome delivered = DeliverToNode(files, node, message, regular);
         if (delivered.step != Step::Done) return delivered;
     }
     if (table.file.position != records * size) {
@@ -33,14 +86,15 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
     return {};
 }
 
-DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message) {
+DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
+                              bool listedRegular) {
     using Step = DeliveryOutcome::Step;
     CountedString fileName;
     CountedString name;
     RecordFile file;
     if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
         !HostFileName(files.directory, fileName.View(), name) ||
-        CreateForAppending(file, name) != kIoOk) {
+        (listedRegular ? CreateListedForAppending(file, name) : CreateForAppending(file, name)) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The stored form: the length byte, then the characters.

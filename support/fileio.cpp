@@ -81,9 +81,8 @@ struct NameSearch {
     bool present = false;
 };
 
-bool VisitEntry(void* context, const char* entry) {
+bool VisitEntry(void* context, std::string_view name, EntryKind) {
     auto& search = *static_cast<NameSearch*>(context);
-    const std::string_view name(entry);
     if (name == search.wanted) {
         search.found = Text(name);
         search.present = true;
@@ -98,10 +97,14 @@ bool VisitEntry(void* context, const char* entry) {
 
 }  // namespace
 
+IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, void* context) {
+    return SystemListDirectory(directory.length == 0 ? "." : SystemName(directory).text, visit, context);
+}
+
 IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,
                                  CountedString& found, bool& present) {
     NameSearch search{name, found};
-    const IoErrorCode code = SystemListDirectory(SystemName(directory).text, VisitEntry, &search);
+    const IoErrorCode code = ListDirectory(directory, VisitEntry, &search);
     present = search.present;
     return code;
 }
@@ -164,6 +167,12 @@ IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uin
 
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name) {
     return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, true});
+}
+
+IoErrorCode CreateListedForAppending(RecordFile& file, const CountedString& name) {
+    OpenRequest request{kReadWriteDenyNone, Creation::CreateIfAbsent, true};
+    request.listedRegular = true;
+    return OpenRecords(file, name, 1, request);
 }
 
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {

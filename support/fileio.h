@@ -95,6 +95,10 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
 // Opens the file read-write for appending, creating it only when it is absent: one that exists is
 // opened as it is.
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name);
+// The same for a file that a listing of its directory has just shown to be a regular file: the
+// open then needs no check of its own, and follows no link, so that a link put at the name since
+// the listing is refused. A file gone since is created.
+IoErrorCode CreateListedForAppending(RecordFile& file, const CountedString& name);
 // Appends all bytes as one entry in one write. An entry that lands only in part is cut off again,
 // so the file never holds a partial one, and the failure is returned.
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count);
@@ -106,6 +110,16 @@ IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t l
 
 IoErrorCode CloseFile(TextFile& file);
 IoErrorCode CloseFile(RecordFile& file);
+
+// What an entry of a directory is, as the listing of the directory tells.
+enum class EntryKind : std::uint8_t {
+    Unknown,  // the listing does not say, or the entry is a link: only an open can tell
+    Regular,
+    Other,    // a directory, a FIFO, a device
+};
+// Hands each entry of the directory to visit, until visit returns false.
+using EntryVisitor = bool (*)(void* context, std::string_view name, EntryKind kind);
+IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, void* context);
 
 // The entry of the directory whose name is the given one, ignoring the letter case of A to Z as
 // DOS does; an entry of exactly that name wins. present is false when there is none.

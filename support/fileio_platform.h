@@ -16,6 +16,9 @@ struct OpenRequest {
     OpenMode mode = kReadOnlyDenyNone;  // access and share bits, as the caller gave them
     Creation creation = Creation::ExistingOnly;
     bool append = false;  // every write lands at the true end of the file
+    // A listing has just shown a regular file at the name: follow no link, and where the system
+    // checks nothing else at the open, skip the check of the kind (the identity is then not given).
+    bool listedRegular = false;
 };
 
 // Opens a regular file without waiting; any other kind of file fails (a directory with the
@@ -34,6 +37,5 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
 // Tries once for an exclusive lock of the bytes; taken is false while another holds it.
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken);
 IoErrorCode SystemClose(FileHandle handle);
-// Hands each entry name of the directory to visit until it returns false.
-using DirectoryVisitor = bool (*)(void* context, const char* name);
-IoErrorCode SystemListDirectory(const char* directory, DirectoryVisitor visit, void* context);
+// Hands each entry of the directory to visit until it returns false.
+IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);

@@ -38,9 +38,16 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     // Without O_NONBLOCK, opening a FIFO waits for its other end; for a regular file it changes
     // nothing.
     const int flags = AccessFlags(request.mode) | CreationFlags(request.creation) |
-                      (request.append ? O_APPEND : 0) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+                      (request.append ? O_APPEND : 0) | (request.listedRegular ? O_NOFOLLOW : 0) | O_CLOEXEC |
+                      O_NOCTTY | O_NONBLOCK;
     const int fd = RetryOnInterrupt([&] { return sys::open(name, flags, 0666); });
     if (fd < 0) return LastError();
+    if (request.listedRegular) {
+        // The listing told the kind; a link put at the name since fails the open (ELOOP).
+        handle.native = fd;
+        opened = {};
+        return kIoOk;
+    }
     struct stat status {};
     int refusal = 0;
     if (sys::fstat(fd, &status) != 0) {
@@ -135,12 +142,13 @@ IoErrorCode SystemClose(FileHandle handle) {
     return kIoOk;
 }
 
-IoErrorCode SystemListDirectory(const char* directory, DirectoryVisitor visit, void* context) {
+IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context) {
     const int fd = RetryOnInterrupt(
         [&] { return sys::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0); });
     if (fd < 0) return LastError();
-    // The entries in a buffer of the run's own, as a library's directory stream would need the heap.
-    alignas(8) char buffer[4096];
+    // The entries in a buffer of the run's own, as a library's directory stream would need the heap;
+    // a directory of some hundred files takes one call.
+    alignas(8) char buffer[16384];
     IoErrorCode code = kIoOk;
     for (bool going = true; going;) {
         const ssize_t n = RetryOnInterrupt([&] { return getdents64(fd, buffer, sizeof buffer); });
@@ -148,7 +156,10 @@ IoErrorCode SystemListDirectory(const char* directory, DirectoryVisitor visit, v
         if (n <= 0) break;
         for (ssize_t at = 0; at < n && going;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            going = visit(context, entry->d_name);
+            const EntryKind kind = entry->d_type == DT_REG                               ? EntryKind::Regular
+                                   : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryKind::Unknown
+                                                                                            : EntryKind::Other;
+            going = visit(context, entry->d_name, kind);
             at += entry->d_reclen;
         }
     }

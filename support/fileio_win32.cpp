@@ -134,7 +134,7 @@ IoErrorCode SystemClose(FileHandle handle) {
     return CloseHandle(Native(handle)) ? kIoOk : LastError();
 }
 
-IoErrorCode SystemListDirectory(const char* directory, DirectoryVisitor visit, void* context) {
+IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context) {
     char pattern[MAX_PATH + 4];
     int n = 0;
     for (; directory[n] != '\0' && n < MAX_PATH; ++n) pattern[n] = directory[n];
@@ -144,7 +144,13 @@ IoErrorCode SystemListDirectory(const char* directory, DirectoryVisitor visit, v
     WIN32_FIND_DATAA entry{};
     const HANDLE search = FindFirstFileA(pattern, &entry);
     if (search == INVALID_HANDLE_VALUE) return LastError();
-    while (visit(context, entry.cFileName) && FindNextFileA(search, &entry)) {
+    for (;;) {
+        // Reparse points (links) and devices are for the open to judge.
+        const DWORD attributes = entry.dwFileAttributes;
+        const EntryKind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Unknown
+                               : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Other
+                                                                           : EntryKind::Unknown;
+        if (!visit(context, entry.cFileName, kind) || !FindNextFileA(search, &entry)) break;
     }
     FindClose(search);
     return kIoOk;

@@ -77,10 +77,12 @@ struct Injector {
         return it == names.end() ? "?" : it->second;
     }
 
-    // The file's name without the directories in front of it.
+    // The file's name without the directories in front of it; a directory's own name.
     static std::string Base(const char* path) {
-        const char* slash = std::strrchr(path, '/');
-        return slash ? slash + 1 : path;
+        std::string name = path;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        const std::size_t slash = name.rfind('/');
+        return slash == std::string::npos ? name : name.substr(slash + 1);
     }
 };
 

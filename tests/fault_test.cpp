@@ -2,6 +2,7 @@
 // of its bytes; each ending must be the one that the failure tables give, and every message file
 // must stay a clean row of whole entries.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,8 @@ Expected WhenFails(const Call& c, int e) {
     if (at == "fstat MULTNODE.DAT 1") return Handled(3, "");
     if (c.kind == "pread" && c.file == "MULTNODE.DAT") return Fatal(e, CheckSite::NodeTableRead);
     if (c.kind == "lock") return Normal();  // without the lock a run goes on: it only orders runs
+    // Without the listing of the message directory, each open checks its file itself.
+    if (at == "open node 1" || at == "close node 1") return Normal();
     if (at == "open MESSAGE.2 1" || at == "fstat MESSAGE.2 1") return Handled(5, "Unable to Modify MESSAGE.2!!");
     if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
@@ -222,6 +225,27 @@ TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
         EXPECT_EQ(ReadFile(f.bbs / "ans/YLLIX1.ASW"), replacement);
         EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.4"), Entry(kLine));
     }
+}
+
+// A message file that the listing of its directory showed as a regular file is opened without
+// following a link: a link put at its name in the instant between the two is refused, never
+// followed to the file it names.
+TEST(MessageFiles, LinkPutAtANameSinceTheListingIsRefused) {
+    FaultRun clean("0");
+    const std::vector<Call> calls = Trace(clean.log);
+    std::size_t open = 0;
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        if (calls[n - 1].kind == "open" && calls[n - 1].file == "MESSAGE.2") open = n;
+    }
+    ASSERT_GT(open, 0u);
+    BbsTree elsewhere;
+    elsewhere.Write("precious", "not a message file");
+    ASSERT_EQ(symlink((elsewhere / "precious").c_str(), (elsewhere / "link").c_str()), 0);
+    const std::string swap = std::to_string(open) + ":" + (elsewhere / "link") + ":";
+    FaultRun f("0", [&](const std::string& tree) { return swap + tree + "/node/MESSAGE.2"; });
+    EXPECT_EQ(ReadFile(elsewhere / "precious"), "not a message file");
+    EXPECT_EQ(f.run->run.exitStatus, 0);
+    EXPECT_EQ(f.run->screen.Row(5), "Unable to Modify MESSAGE.2!!");
 }
 
 }  // namespace
