@@ -2,31 +2,22 @@
 // Status 0 when a run would send a line, 1 when it would not, 2 for a wrong command line.
 #include <string_view>
 
-#include "app/broadcast.h"
 #include "app/check.h"
+#include "app/tool_options.h"
 #include "support/process.h"
-
-namespace {
-
-void Say(std::string_view text) { WriteStandardOutput(text.data(), text.size()); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     PrepareProcess();
-    const std::string_view first = argc > 1 ? argv[1] : "";
-    if (argc == 2 && first == "--help") {
-        Say("usage: yellix-check WORD\n"
+    if (const auto status = AnswerStandardOption(
+            argc, argv, "yellix-check",
+            "usage: yellix-check WORD\n"
             "Reads, in the current directory, what \"yellix WORD\" would read: yellix.cfg, RENEGADE.DAT,\n"
             "the node table, the message files and the answer file YLLIX<WORD>.ASW; tells what it found\n"
             "and what a run would do, and changes nothing.\n"
-            "Exit status: 0 when a run would send a line, 1 when it would not, 2 for a wrong command line.\n");
-        return 0;
+            "Exit status: 0 when a run would send a line, 1 when it would not, 2 for a wrong command line.\n")) {
+        return *status;
     }
-    if (argc == 2 && first == "--version") {
-        Say("yellix-check " + std::string(kVersion) + "\n");
-        return 0;
-    }
+    const std::string_view first = argc > 1 ? argv[1] : "";
     if (argc != 2 || first.empty() || first.front() == '-') {
         const std::string_view usage = "usage: yellix-check WORD (yellix-check --help tells more)\n";
         WriteStandardError(usage.data(), static_cast<int>(usage.size()));

@@ -3,8 +3,8 @@
 // in colour; into a pipe or a file it writes plain text.
 #include <string_view>
 
-#include "app/broadcast.h"
 #include "app/show.h"
+#include "app/tool_options.h"
 #include "support/cp437.h"
 #include "support/process.h"
 
@@ -12,27 +12,22 @@ namespace {
 
 constexpr std::string_view kUsage = "usage: yellix-show [--raw] MESSAGE-FILE...";
 
-void Say(std::string_view text) { WriteStandardOutput(text.data(), text.size()); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
     PrepareProcess();
     int first = 1;
     bool raw = false;
-    const std::string_view option = argc > 1 ? argv[1] : "";
-    if (argc == 2 && option == "--help") {
-        Say(std::string(kUsage) + "\n"
+    if (const auto status = AnswerStandardOption(
+            argc, argv, "yellix-show",
+            std::string(kUsage) + "\n"
             "Lists the entries of each node message file (MESSAGE.<n>, or MSG<n>.TMP from release 1.19 on)\n"
             "as the node will show them. On a terminal the colour codes are drawn in colour; into a pipe or\n"
             "a file the entries come as plain text, colour codes taken out, or exactly as stored with --raw.\n"
-            "Exit status: 0, 1 when a file is damaged, 2 when one cannot be read.\n");
-        return 0;
+            "Exit status: 0, 1 when a file is damaged, 2 when one cannot be read.\n")) {
+        return *status;
     }
-    if (argc == 2 && option == "--version") {
-        Say("yellix-show " + std::string(kVersion) + "\n");
-        return 0;
-    }
+    const std::string_view option = argc > 1 ? argv[1] : "";
     if (option == "--raw") {
         raw = true;
         first = 2;
