@@ -36,10 +36,14 @@ bool NoteKind(void* context, std::string_view name, EntryKind kind) {
 }
 
 // One listing tells the kind of every message file at once, where the names are matched as
-// written; a mapped directory, matched as DOS matches names, is left to the checks of each open.
+// written and the stored directory is a whole directory (a prefix such as "node/MSG-" names files
+// of another directory than the one it starts with); anything else is left to the checks of each
+// open, as is a mapped directory, matched as DOS matches names.
 void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
     seen.files = &files;
-    seen.listed = !files.directory.mapped && files.directory.resolved &&
+    const std::string_view path = files.directory.path.View();
+    const bool wholeDirectory = path.empty() || path.back() == '/';
+    seen.listed = wholeDirectory && !files.directory.mapped && files.directory.resolved &&
                   ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
 }
 

@@ -128,6 +128,22 @@ TEST(OddFiles, FifoDeviceOrDirectoryAtARunsNameIsAFileThatCannotBeOpened) {
     }
 }
 
+// A stored directory that is a prefix of names rather than a whole directory ("node" puts
+// "nodeMESSAGE.1" beside "node/"): the kinds of its files come from their own opens, never from
+// the listing of a directory of a similar name.
+TEST(OddFiles, FifoBehindADirectoryPrefixIsStillRefused) {
+    BbsTree bbs;
+    bbs.Write("RENEGADE.DAT", ConfigRecord("ans/", "node"));
+    bbs.Write("nodeMULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("node/MESSAGE.1", "");  // a regular file of the same name in the directory "node"
+    ASSERT_EQ(mkfifo((bbs / "nodeMESSAGE.1").c_str(), 0644), 0);
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    const YellixRun r(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.screen.Row(5), "Unable to Modify MESSAGE.1!!");
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), "");
+}
+
 struct SignalRun {
     BbsTree bbs;
     YellixRun* run = nullptr;
