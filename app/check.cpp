@@ -192,9 +192,7 @@ void CheckConfiguration(Findings& f) {
     const BbsLayout& layout = *f.config.layout;
     f.out.Item(std::string("release family ") + FamilyText(layout) + ": the file is " + FamilyWhy(f.config.fileSize));
     if (layout.family == ReleaseFamily::C) {
-        const std::uint8_t length = f.config.bytes[880] <= 20 ? f.config.bytes[880] : 20;
-        f.out.Item("version text (written by installers only): " +
-                   Quoted(std::string_view(reinterpret_cast<const char*>(f.config.bytes + 881), length)));
+        f.out.Item("version text (written by installers only): " + Quoted(VersionText(f.config).View()));
     }
     const CountedString answers = AnswerDirectory(f.config);
     const CountedString nodes = NodeDirectory(f.config);

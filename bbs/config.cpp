@@ -7,6 +7,9 @@ constexpr BbsLayout kFamilyA{ReleaseFamily::A, 9471, 41, 5908, 5908, 198, "MESSA
 constexpr BbsLayout kFamilyB{ReleaseFamily::B, 9473, 41, 5910, 5910, 198, "MESSAGE.", ""};
 // No node directory of its own: the table in the data directory, the messages in the temporary one.
 constexpr BbsLayout kFamilyC{ReleaseFamily::C, 11392, 316, 275, 480, 228, "MSG", ".TMP"};
+// Family C's version text: a string of at most 20 characters.
+constexpr std::uint32_t kVersionTextAt = 880;
+constexpr int kVersionTextLength = 20;
 
 CountedString FieldAt(const BbsConfigRecord& record, std::uint32_t offset) {
     CountedString text;
@@ -37,6 +40,13 @@ CountedString NodeDirectory(const BbsConfigRecord& record) {
 
 CountedString MessageDirectory(const BbsConfigRecord& record) {
     return FieldAt(record, LayoutOf(record).messageDirectoryAt);
+}
+
+CountedString VersionText(const BbsConfigRecord& record) {
+    if (LayoutOf(record).family != ReleaseFamily::C) return {};
+    CountedString text = FieldAt(record, kVersionTextAt);
+    if (text.length > kVersionTextLength) text.length = kVersionTextLength;
+    return text;
 }
 
 ConfigOutcome ReadBbsConfig(OpenMode shareMode, BbsConfigRecord& record) {

@@ -43,6 +43,9 @@ struct BbsConfigRecord {
 CountedString AnswerDirectory(const BbsConfigRecord& record);
 CountedString NodeDirectory(const BbsConfigRecord& record);
 CountedString MessageDirectory(const BbsConfigRecord& record);
+// The release's version text, which only family C keeps (installers write it, the BBS never
+// does); empty for the other families.
+CountedString VersionText(const BbsConfigRecord& record);
 
 struct ConfigOutcome {
     enum class Step : std::uint8_t { Done, NotFound, Read, Close };

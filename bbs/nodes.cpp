@@ -71,8 +71,7 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
     if (code == kIoOk) code = ReadRecords(table.file, table.records, kMaxNodes, records);
     if (code != kIoOk) return {Step::TableRead, code, 1};
     const std::uint32_t size = table.file.recordSize;
-    static MessageFileKinds seen;
-    seen = {};
+    MessageFileKinds seen{};
     ListMessageFiles(files, seen);
     for (std::uint32_t index = 0; index < records; ++index) {
         if (NodeUser(table.records + index * size) == 0) continue;
@@ -98,7 +97,7 @@ DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, cons
     RecordFile file;
     if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
         !HostFileName(files.directory, fileName.View(), name) ||
-        (listedRegular ? CreateListedForAppending(file, name) : CreateForAppending(file, name)) != kIoOk) {
+        CreateForAppending(file, name, listedRegular) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The stored form: the length byte, then the characters.

@@ -165,14 +165,8 @@ IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uin
     return OpenRecords(file, name, recordSize, {mode, Creation::ExistingOnly, false});
 }
 
-IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name) {
-    return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, true});
-}
-
-IoErrorCode CreateListedForAppending(RecordFile& file, const CountedString& name) {
-    OpenRequest request{kReadWriteDenyNone, Creation::CreateIfAbsent, true};
-    request.listedRegular = true;
-    return OpenRecords(file, name, 1, request);
+IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, bool listedRegular) {
+    return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, true, listedRegular});
 }
 
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {

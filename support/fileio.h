@@ -93,12 +93,10 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
 
 // Appending to a file that other writers share: every write lands at the true end of the file.
 // Opens the file read-write for appending, creating it only when it is absent: one that exists is
-// opened as it is.
-IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name);
-// The same for a file that a listing of its directory has just shown to be a regular file: the
-// open then needs no check of its own, and follows no link, so that a link put at the name since
-// the listing is refused. A file gone since is created.
-IoErrorCode CreateListedForAppending(RecordFile& file, const CountedString& name);
+// opened as it is. listedRegular tells that a listing of its directory has just shown a regular
+// file at the name: the open then needs no check of its own, and follows no link, so that a link
+// put at the name since the listing is refused. A file gone since is created.
+IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, bool listedRegular = false);
 // Appends all bytes as one entry in one write. An entry that lands only in part is cut off again,
 // so the file never holds a partial one, and the failure is returned.
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count);

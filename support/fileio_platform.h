@@ -30,7 +30,6 @@ IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std:
 // Reads at the offset until size bytes are in or the file ends; got is what was read.
 IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
                          std::uint32_t& got);
-IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size);
 IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size);
 // The whole entry at the end of a file opened for appending, or nothing of it.
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);

@@ -88,13 +88,6 @@ IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, 
     return kIoOk;
 }
 
-IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
-    struct stat status {};
-    if (sys::fstat(Descriptor(handle), &status) != 0) return LastError();
-    size = static_cast<std::uint64_t>(status.st_size);
-    return kIoOk;
-}
-
 IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
     const int result =
         RetryOnInterrupt([&] { return sys::ftruncate(Descriptor(handle), static_cast<off_t>(size)); });

@@ -32,6 +32,13 @@ OVERLAPPED At(std::uint64_t offset) {
     return at;
 }
 
+IoErrorCode FileSize(FileHandle handle, std::uint64_t& size) {
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(Native(handle), &length)) return LastError();
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return kIoOk;
+}
+
 }  // namespace
 
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
@@ -85,13 +92,6 @@ IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, 
     return kIoOk;
 }
 
-IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
-    LARGE_INTEGER length{};
-    if (!GetFileSizeEx(Native(handle), &length)) return LastError();
-    size = static_cast<std::uint64_t>(length.QuadPart);
-    return kIoOk;
-}
-
 IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(size);
@@ -105,7 +105,7 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
     // Runs of this program append in turns under the run lock; the end is found just before the
     // one write.
     std::uint64_t end = 0;
-    if (IoErrorCode code = SystemSize(handle, end)) return code;
+    if (IoErrorCode code = FileSize(handle, end)) return code;
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
     while (done < count) {
