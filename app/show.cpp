@@ -19,8 +19,7 @@ CountedString ForDisplay(const CountedString& entry) {
     return out;
 }
 
-// The text without the colour codes, by the rule that WriteColoured draws them: a bar hides
-// itself and the two characters after it, but a bar among those two is a code of its own.
+// The text without the colour codes, by the rule that WriteColoured draws them.
 std::string WithoutColourCodes(std::string_view s) {
     std::string out;
     std::size_t i = 0;
@@ -29,9 +28,7 @@ std::string WithoutColourCodes(std::string_view s) {
             out += s[i++];
             continue;
         }
-        std::size_t next = i + 1;
-        while (next < s.size() && next <= i + 2 && s[next] != '|') ++next;
-        i = next;
+        i = AfterColourCode(s, i);
     }
     return out;
 }

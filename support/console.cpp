@@ -108,17 +108,19 @@ void WriteColoured(Console& c, const CountedString& text) {
         if (s[i] == kBar) {
             Put(c, Slice(s, shownFrom, i - shownFrom));
             SetTextColour(c, static_cast<std::uint8_t>(ColourCodeValue(Slice(s, i + 1, 2))));
-            // The bar hides itself and the two characters after it, but a bar among those two
-            // is a code of its own.
-            std::size_t next = i + 1;
-            while (next < s.size() && next <= i + 2 && s[next] != kBar) ++next;
-            i = shownFrom = next;
+            i = shownFrom = AfterColourCode(s, i);
             continue;
         }
         ++i;
     }
     Put(c, Slice(s, shownFrom));
     ReportCursor(c);
+}
+
+std::size_t AfterColourCode(std::string_view text, std::size_t bar) {
+    std::size_t next = bar + 1;
+    while (next < text.size() && next <= bar + 2 && text[next] != kBar) ++next;
+    return next;
 }
 
 std::int32_t ColourCodeValue(std::string_view text) {

@@ -31,3 +31,6 @@ void FlushConsole(Console& console);
 void SetTextColour(Console& console, std::uint8_t colour);
 // The number written in at most two characters, or 0 when they hold none.
 std::int32_t ColourCodeValue(std::string_view text);
+// Where the text goes on after the colour code whose bar is at the position: the bar hides itself
+// and the two characters after it, but a bar among those two is a code of its own.
+std::size_t AfterColourCode(std::string_view text, std::size_t bar);

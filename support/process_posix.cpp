@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "support/process.h"
+#include "support/syscalls_posix.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ void WriteStandardError(const char* text, int length) {
 void WriteStandardOutput(const char* text, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = write(STDOUT_FILENO, text + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnInterrupt([&] { return write(STDOUT_FILENO, text + done, length - done); });
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
