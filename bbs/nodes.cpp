@@ -47,6 +47,17 @@ void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
                   ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
 }
 
+// Once the records in hand are served, reads the next ones in their place, where the last read
+// filled the buffer and the first 255 are not all read: false at the end of the walk, or at a
+// failure (code).
+bool ReadOnward(NodeTable& table, std::uint32_t& records, std::uint32_t& got, IoErrorCode& code) {
+    if (got < kNodeRecordsAtOnce || records + got >= static_cast<std::uint32_t>(kMaxNodes)) return false;
+    records += got;
+    const std::uint32_t left = static_cast<std::uint32_t>(kMaxNodes) - records;
+    code = ReadRecords(table.file, table.records, left < kNodeRecordsAtOnce ? left : kNodeRecordsAtOnce, got);
+    return code == kIoOk && got > 0;
+}
+
 }  // namespace
 
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
@@ -66,15 +77,16 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
                                        const CountedString& message) {
     using Step = DeliveryOutcome::Step;
     // Each walk reads the table as it stands now, from its first record.
-    std::uint32_t records = 0;
+    std::uint32_t records = 0;  // the records served before those in hand
+    std::uint32_t got = 0;      // the whole records in hand
     IoErrorCode code = SeekRecord(table.file, 0);
-    if (code == kIoOk) code = ReadRecords(table.file, table.records, kMaxNodes, records);
+    if (code == kIoOk) code = ReadRecords(table.file, table.records, kNodeRecordsAtOnce, got);
     if (code != kIoOk) return {Step::TableRead, code, 1};
     const std::uint32_t size = table.file.recordSize;
     MessageFileKinds seen{};
     ListMessageFiles(files, seen);
-    for (std::uint32_t index = 0; index < records; ++index) {
-        if (NodeUser(table.records + index * size) == 0) continue;
+    for (std::uint32_t index = 0; index < records + got || ReadOnward(table, records, got, code); ++index) {
+        if (NodeUser(table.records + (index - records) * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
         if (seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other) {
             return {Step::Unreachable, kIoOk, node};
@@ -83,6 +95,8 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
         const DeliveryOutcome delivered = DeliverToNode(files, node, message, regular);
         if (delivered.step != Step::Done) return delivered;
     }
+    if (code != kIoOk) return {Step::TableRead, code, static_cast<std::uint8_t>(records + 1)};
+    records += got;
     if (table.file.position != records * size) {
         return {Step::TableRead, kIoShortRead, static_cast<std::uint8_t>(records + 1)};
     }

@@ -19,9 +19,17 @@ inline std::uint16_t NodeUser(const std::uint8_t* record) {
     return static_cast<std::uint16_t>(record[0] | record[1] << 8);
 }
 
+// The records a walk reads at a time: the whole table in one read, or, where a build must keep
+// its memory small (DOS: one 64 KB segment for everything), a few at a time.
+#ifdef YELLIX_NODE_RECORDS_AT_ONCE
+inline constexpr std::uint32_t kNodeRecordsAtOnce = YELLIX_NODE_RECORDS_AT_ONCE;
+#else
+inline constexpr std::uint32_t kNodeRecordsAtOnce = kMaxNodes;
+#endif
+
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
-    std::uint8_t records[kMaxNodes * kLargestNodeRecord] = {};  // as the last walk read them
+    std::uint8_t records[kNodeRecordsAtOnce * kLargestNodeRecord] = {};  // as the walk last read them
 };
 
 // Where the message files are and how they are named.
@@ -60,9 +68,9 @@ struct DeliveryOutcome {
     std::uint8_t node = 0;     // the node it concerns, from 1
 };
 
-// Reads the table in one go (its first 255 records) and appends the message to the file of every
-// node whose record shows a user. A partial record after the whole ones is reported once those
-// nodes are served.
+// Reads the table (its first 255 records, kNodeRecordsAtOnce at a time) and appends the message
+// to the file of every node whose record shows a user. A partial record after the whole ones is
+// reported once those nodes are served.
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
                                        const CountedString& message);
 // listedRegular: a listing of the directory has just shown the node's file as a regular file.

@@ -1,0 +1,23 @@
+# Build for DOS: YELLIX.COM, real-mode code for a 386 or later in one 64 KB segment, with clang's
+# -m16 code generation and GNU ld (Debian: clang, binutils, g++-multilib for libstdc++'s
+# header-only parts). No C or C++ library is linked: support/runtime_dos.cpp holds the few
+# functions the compiler calls, support/start_dos.S the start-up, support/com_dos.ld the layout.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(YELLIX_DOS ON)
+
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_ASM_COMPILER clang)
+# The compilers are checked without a link: a program of the host's kind cannot be linked here.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(yellix_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables")
+set(CMAKE_C_FLAGS_INIT "${yellix_dos_flags}")
+set(CMAKE_ASM_FLAGS_INIT "-m16")
+set(CMAKE_CXX_FLAGS_INIT "${yellix_dos_flags} -fno-exceptions -fno-rtti -isystem /usr/include/c++/12 -isystem /usr/include/x86_64-linux-gnu/c++/12/32")
+
+# A .COM file is the flat image of the segment from offset 0x100 on.
+find_program(YELLIX_DOS_LD NAMES ld.bfd ld REQUIRED)
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${YELLIX_DOS_LD} -m elf_i386 -nostdlib --no-dynamic-linker -T ${CMAKE_CURRENT_LIST_DIR}/../support/com_dos.ld -Map=<TARGET>.map <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

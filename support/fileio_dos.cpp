@@ -1,0 +1,252 @@
+// The file layer over INT 21h. DOS has the share modes itself: the open mode byte goes to DOS as
+// the caller gave it (read-write deny-none is 42h), with the bit that keeps the handle from being
+// inherited. Failures carry DOS's own error numbers (2, 3, 5, 32, 33 ...). Names are handed over
+// as stored, DOS paths as the BBS writes them; DOS matches them without regard to letter case.
+#include "support/fileio_platform.h"
+#include "support/syscalls_dos.h"
+
+namespace {
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kNoMoreFiles = 18;
+constexpr int kLockViolation = 33;
+constexpr int kDiskFull = 39;
+constexpr int kFileExists = 80;
+constexpr std::uint8_t kNotInherited = 0x80;
+
+std::uint16_t Handle(FileHandle handle) { return static_cast<std::uint16_t>(handle.native); }
+
+IoErrorCode Failure(const DosRegisters& r) { return CodeFromSystemError(r.ax); }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// 0 where DOS takes every part of the path as written; otherwise the error of a name that does
+// not exist. DOS cuts a part to 8 characters and its extension to 3 without a word, so a longer
+// part would name another file ("YLLIXABCD.ASW" would open "YLLIXABC.ASW"), as would a wildcard.
+int CutPartError(const char* name) {
+    if (name[0] != '\0' && name[1] == ':') name += 2;
+    while (*name != '\0') {
+        int base = 0;
+        int extension = -1;  // -1: no dot yet
+        bool wildcard = false;
+        const char* end = name;
+        for (; *end != '\0' && !IsSeparator(*end); ++end) {
+            if (*end == '*' || *end == '?') wildcard = true;
+            if (*end == '.') {
+                extension = extension < 0 ? 0 : 4;  // a second dot: more than DOS takes
+            } else if (extension >= 0) {
+                ++extension;
+            } else {
+                ++base;
+            }
+        }
+        const bool dots = (end - name == 1 && name[0] == '.') || (end - name == 2 && name[0] == '.' && name[1] == '.');
+        if (!dots && (wildcard || base > 8 || extension > 3)) return *end == '\0' ? kFileNotFound : kPathNotFound;
+        name = *end != '\0' ? end + 1 : end;
+    }
+    return 0;
+}
+
+bool Seek(std::uint16_t handle, std::uint8_t from, std::uint32_t offset, std::uint32_t& at, DosRegisters& r) {
+    r = {};
+    r.ax = static_cast<std::uint16_t>(0x4200 | from);
+    r.bx = handle;
+    r.cx = static_cast<std::uint16_t>(offset >> 16);
+    r.dx = static_cast<std::uint16_t>(offset);
+    if (!DosCall(r)) return false;
+    at = static_cast<std::uint32_t>(r.dx) << 16 | r.ax;
+    return true;
+}
+
+IoErrorCode SeekTo(FileHandle handle, std::uint64_t offset) {
+    // DOS offsets are 32-bit: a file never reaches further.
+    if (offset > 0xFFFFFFFFu) return CodeFromSystemError(kAccessDenied);
+    DosRegisters r;
+    std::uint32_t at = 0;
+    return Seek(Handle(handle), 0, static_cast<std::uint32_t>(offset), at, r) ? kIoOk : Failure(r);
+}
+
+bool OpenHandle(const char* name, OpenMode mode, DosRegisters& r) {
+    r = {};
+    r.ax = static_cast<std::uint16_t>(0x3D00 | mode | kNotInherited);
+    r.dx = Near(name);
+    return DosCall(r);
+}
+
+bool CloseHandle(std::uint16_t handle) {
+    DosRegisters r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    return DosCall(r);
+}
+
+// The drive, the time stamp and the size: DOS has no file numbers, and a file put in the place
+// of another is told by its time or its size.
+IoErrorCode Identify(std::uint16_t handle, FileIdentity& identity) {
+    DosRegisters r;
+    r.ax = 0x4400;
+    r.bx = handle;
+    if (!DosCall(r)) return Failure(r);
+    // A character device (CON, NUL, a printer) is no file.
+    if (r.dx & 0x80) return CodeFromSystemError(kAccessDenied);
+    identity.volume = r.dx & 0x3F;
+    r = {};
+    r.ax = 0x5700;
+    r.bx = handle;
+    if (!DosCall(r)) return Failure(r);
+    identity.file = static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
+    std::uint32_t end = 0;
+    std::uint32_t start = 0;
+    if (!Seek(handle, 2, 0, end, r) || !Seek(handle, 0, 0, start, r)) return Failure(r);
+    identity.size = end;
+    return kIoOk;
+}
+
+bool Write(std::uint16_t handle, const void* data, std::uint16_t count, std::uint16_t& written, DosRegisters& r) {
+    r = {};
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = count;
+    r.dx = Near(data);
+    written = 0;
+    if (!DosCall(r)) return false;
+    written = r.ax;
+    return true;
+}
+
+}  // namespace
+
+IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
+                       FileIdentity& opened) {
+    if (const int cut = CutPartError(name)) return CodeFromSystemError(cut);
+    DosRegisters r;
+    bool done = OpenHandle(name, request.mode, r);
+    if (!done && r.ax == kFileNotFound && request.creation == Creation::CreateIfAbsent) {
+        // Created only where absent (another opener may have made it just now), then opened as
+        // asked: the handle of the creation has no share mode.
+        DosRegisters create;
+        create.ax = 0x5B00;
+        create.dx = Near(name);
+        if (DosCall(create)) {
+            CloseHandle(create.ax);
+        } else if (create.ax != kFileExists) {
+            return Failure(create);
+        }
+        done = OpenHandle(name, request.mode, r);
+    }
+    if (!done) return Failure(r);
+    const std::uint16_t opening = r.ax;
+    if (IoErrorCode code = Identify(opening, opened)) {
+        CloseHandle(opening);
+        return code;
+    }
+    handle.native = opening;
+    return kIoOk;
+}
+
+IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std::uint32_t& got) {
+    DosRegisters r;
+    r.ax = 0x3F00;
+    r.bx = Handle(handle);
+    r.cx = static_cast<std::uint16_t>(size < 0xFFF0 ? size : 0xFFF0);
+    r.dx = Near(buffer);
+    const bool done = DosCall(r);
+    got = done ? r.ax : 0;
+    return done ? kIoOk : Failure(r);
+}
+
+IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
+                         std::uint32_t& got) {
+    got = 0;
+    if (IoErrorCode code = SeekTo(handle, offset)) return code;
+    auto* bytes = static_cast<char*>(buffer);
+    while (got < size) {
+        std::uint32_t n = 0;
+        if (IoErrorCode code = SystemRead(handle, bytes + got, size - got, n)) return code;
+        if (n == 0) break;
+        got += n;
+    }
+    return kIoOk;
+}
+
+IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
+    if (IoErrorCode code = SeekTo(handle, size)) return code;
+    // A write of no bytes sets the end of the file at the position.
+    DosRegisters r;
+    std::uint16_t written = 0;
+    return Write(Handle(handle), nullptr, 0, written, r) ? kIoOk : Failure(r);
+}
+
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
+    // Runs of this program append in turns under the run lock; the end is found just before the
+    // one write.
+    DosRegisters r;
+    std::uint32_t end = 0;
+    if (!Seek(Handle(handle), 2, 0, end, r)) return Failure(r);
+    std::uint16_t written = 0;
+    const bool done = Write(Handle(handle), data, static_cast<std::uint16_t>(count), written, r);
+    if (done && written == count) return kIoOk;
+    const IoErrorCode code = done ? CodeFromSystemError(kDiskFull) : Failure(r);
+    // Cut off what landed of the entry; if even that fails, nothing better is left to try.
+    if (written > 0 && SystemTruncate(handle, end) != kIoOk) {
+    }
+    return code;
+}
+
+IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
+    // Without SHARE (and on DOSBox's drives) DOS has no locks: error 1, function not supported.
+    DosRegisters r;
+    r.ax = 0x5C00;
+    r.bx = Handle(handle);
+    r.cx = static_cast<std::uint16_t>(offset >> 16);
+    r.dx = static_cast<std::uint16_t>(offset);
+    r.si = static_cast<std::uint16_t>(length >> 16);
+    r.di = static_cast<std::uint16_t>(length);
+    taken = DosCall(r);
+    if (taken || r.ax == kLockViolation) return kIoOk;
+    return Failure(r);
+}
+
+IoErrorCode SystemClose(FileHandle handle) {
+    DosRegisters r;
+    r.ax = 0x3E00;
+    r.bx = Handle(handle);
+    return DosCall(r) ? kIoOk : Failure(r);
+}
+
+IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context) {
+    char pattern[kMaxLength + 5];
+    int n = 0;
+    for (; directory[n] != '\0' && n < kMaxLength; ++n) pattern[n] = directory[n];
+    if (n > 0 && !IsSeparator(pattern[n - 1]) && pattern[n - 1] != ':') pattern[n++] = '\\';
+    for (const char c : {'*', '.', '*', '\0'}) pattern[n++] = c;
+    // The search's own transfer area: the PSP's, DOS's default, holds the command tail.
+    struct FoundEntry {
+        std::uint8_t reserved[21];
+        std::uint8_t attributes;
+        std::uint16_t time;
+        std::uint16_t date;
+        std::uint32_t size;
+        char name[13];
+    } __attribute__((packed)) found{};
+    DosRegisters r;
+    r.ax = 0x1A00;
+    r.dx = Near(&found);
+    DosCall(r);
+    r = {};
+    r.ax = 0x4E00;
+    r.cx = 0x16;  // hidden and system files and directories too
+    r.dx = Near(pattern);
+    for (bool going = DosCall(r); going; going = DosCall(r)) {
+        // Directories and the volume label are no files; DOS lists nothing else but files.
+        const EntryKind kind = found.attributes & 0x18 ? EntryKind::Other : EntryKind::Regular;
+        int length = 0;
+        while (length < 13 && found.name[length] != '\0') ++length;
+        if (!visit(context, std::string_view(found.name, static_cast<std::size_t>(length)), kind)) return kIoOk;
+        r = {};
+        r.ax = 0x4F00;
+    }
+    return r.ax == kNoMoreFiles || r.ax == kFileNotFound ? kIoOk : Failure(r);
+}

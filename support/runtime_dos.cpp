@@ -1,0 +1,89 @@
+// The few functions of a C library and of the compiler's own runtime that compiled code calls by
+// itself (copies and clears of objects, searches in strings, 64-bit division), on DOS where no
+// library is linked. In string
+// instructions, as the compiler could turn loops written here into calls to these very functions.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+void* memcpy(void* destination, const void* source, std::size_t count) {
+    void* to = destination;
+    asm volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
+    return destination;
+}
+
+void* memmove(void* destination, const void* source, std::size_t count) {
+    if (destination <= source || static_cast<const char*>(source) + count <= destination) {
+        return memcpy(destination, source, count);
+    }
+    // Overlapping, the source first: copied from the last byte down.
+    void* to = static_cast<char*>(destination) + count - 1;
+    const void* from = static_cast<const char*>(source) + count - 1;
+    asm volatile("std\n\trep movsb\n\tcld" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
+    return destination;
+}
+
+void* memset(void* destination, int value, std::size_t count) {
+    void* to = destination;
+    asm volatile("rep stosb" : "+D"(to), "+c"(count) : "a"(value) : "memory");
+    return destination;
+}
+
+int memcmp(const void* a, const void* b, std::size_t count) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+const void* memchr(const void* bytes, int value, std::size_t count) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (b[i] == static_cast<unsigned char>(value)) return b + i;
+    }
+    return nullptr;
+}
+
+std::size_t strlen(const char* text) {
+    std::size_t n = 0;
+    while (text[n] != '\0') ++n;
+    return n;
+}
+
+// The 64-bit unsigned division of the decimal texts, which the processor cannot do in one step:
+// bit by bit, the remainder in *remainder.
+static std::uint64_t Divide(std::uint64_t dividend, std::uint64_t divisor, std::uint64_t* remainder) {
+    std::uint64_t quotient = 0;
+    std::uint64_t rest = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        rest = rest << 1 | (dividend >> bit & 1);
+        if (rest >= divisor) {
+            rest -= divisor;
+            quotient |= std::uint64_t{1} << bit;
+        }
+    }
+    *remainder = rest;
+    return quotient;
+}
+
+std::uint64_t __udivdi3(std::uint64_t dividend, std::uint64_t divisor) {
+    std::uint64_t remainder = 0;
+    return Divide(dividend, divisor, &remainder);
+}
+
+std::uint64_t __umoddi3(std::uint64_t dividend, std::uint64_t divisor) {
+    std::uint64_t remainder = 0;
+    Divide(dividend, divisor, &remainder);
+    return remainder;
+}
+
+// A call of a pure virtual function cannot happen in this program; it would end it.
+[[noreturn]] void __cxa_pure_virtual() {
+    asm volatile("movw $0x4CFF, %%ax\n\tint $0x21" : : : "ax");
+    __builtin_unreachable();
+}
+
+}  // extern "C"

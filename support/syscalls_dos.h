@@ -1,0 +1,60 @@
+// The DOS and BIOS calls as the DOS files make them: the registers in and out, and the carry flag,
+// which DOS sets on failure with the DOS error number in AX. The program is one segment, so an
+// object's address is its offset in DS, as DOS takes it in DX, SI or DI.
+#pragma once
+
+#include <cstdint>
+
+struct DosRegisters {
+    std::uint16_t ax = 0;
+    std::uint16_t bx = 0;
+    std::uint16_t cx = 0;
+    std::uint16_t dx = 0;
+    std::uint16_t si = 0;
+    std::uint16_t di = 0;
+};
+
+// INT 21h; false where DOS reports a failure.
+inline bool DosCall(DosRegisters& r) {
+    std::uint8_t failed = 0;
+    asm volatile("int $0x21\n\tsetc %[failed]"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), [failed] "=m"(failed)
+                 :
+                 : "cc", "memory");
+    return failed == 0;
+}
+
+// INT 10h, the video BIOS. Some BIOSes change BP in their scrolling calls: it is kept here.
+inline void VideoCall(DosRegisters& r) {
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+                 :
+                 : "cc", "memory");
+}
+
+// INT 15h; false where the BIOS reports a failure or has no such function.
+inline bool SystemServiceCall(DosRegisters& r) {
+    std::uint8_t failed = 0;
+    asm volatile("int $0x15\n\tsetc %[failed]"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), [failed] "=m"(failed)
+                 :
+                 : "cc", "memory");
+    return failed == 0;
+}
+
+inline std::uint16_t Near(const void* object) {
+    return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(object));
+}
+
+// A byte of memory outside the program's segment, through FS, which compiled code never uses.
+inline std::uint8_t FarByte(std::uint16_t segment, std::uint16_t offset) {
+    std::uint8_t value = 0;
+    asm volatile("movw %[segment], %%fs\n\tmovb %%fs:(%%bx), %[value]"
+                 : [value] "=q"(value)
+                 : [segment] "r"(segment), "b"(offset)
+                 : "memory");
+    return value;
+}
+
+// The BIOS data area at 0040:0000.
+inline std::uint8_t BiosDataByte(std::uint16_t offset) { return FarByte(0x40, offset); }

@@ -1,0 +1,87 @@
+#include "tests/dosbox_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "tests/temp_dir.h"
+
+namespace {
+
+// The ladder: from 255 down, the first "if errorlevel N" that holds (the status is at least N)
+// writes N.
+std::string StatusLadder() {
+    std::string batch;
+    for (int n = 255; n >= 1; --n) batch += "if errorlevel " + std::to_string(n) + " goto s" + std::to_string(n) + "\r\n";
+    batch += "echo 0> D:\\STATUS.TXT\r\ngoto done\r\n";
+    for (int n = 255; n >= 1; --n) {
+        batch += ":s" + std::to_string(n) + "\r\necho " + std::to_string(n) + "> D:\\STATUS.TXT\r\ngoto done\r\n";
+    }
+    return batch + ":done\r\n";
+}
+
+void RunDosBox(const std::string& config, const std::string& directory) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (chdir(directory.c_str()) != 0) _exit(125);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", directory.c_str(), 1);  // DOSBox keeps its own settings there
+        const int null = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+        // A bounded wait: a program that never comes back leaves no status file.
+        execlp("timeout", "timeout", "-k", "5", "60", "dosbox", "-conf", config.c_str(), "-noconsole",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) throw std::runtime_error("dosbox did not run");
+}
+
+}  // namespace
+
+std::string DosScreen::Row(int row) const {
+    std::string text;
+    for (int column = 0; column < columns; ++column) text += static_cast<char>(Char(row, column));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string DosProgram() {
+    const char* program = std::getenv("YELLIX_DOS_COM");
+    return program ? program : "";
+}
+
+DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail) {
+    TempDir d;
+    const std::filesystem::path program(DosProgram());
+    std::filesystem::copy_file(program, d / "YELLIX.COM");
+    std::filesystem::copy_file(program.parent_path() / "SCRDUMP.COM", d / "SCRDUMP.COM");
+    d.Write("RUN.BAT", "@echo off\r\nC:\r\ncd \\" + directory + "\r\nD:\\YELLIX.COM " + tail + " > D:\\OUT.TXT\r\n" +
+                           StatusLadder() + "D:\\SCRDUMP.COM D:\\SCREEN.BIN\r\n");
+    d.Write("dosbox.conf", "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
+                               drive + "\"\nmount d \"" + d.path() + "\"\ncall D:\\RUN.BAT\nexit\n");
+    RunDosBox(d / "dosbox.conf", d.path());
+    DosRun run;
+    if (d.Exists("STATUS.TXT")) run.exitStatus = std::atoi(ReadFile(d / "STATUS.TXT").c_str());
+    if (d.Exists("OUT.TXT")) run.standardOutput = ReadFile(d / "OUT.TXT");
+    if (d.Exists("SCREEN.BIN")) {
+        const std::string dump = ReadFile(d / "SCREEN.BIN");
+        if (dump.size() >= 4) {
+            run.screen.rows = static_cast<unsigned char>(dump[0]);
+            run.screen.columns = static_cast<unsigned char>(dump[1]);
+            run.screen.cursorRow = static_cast<unsigned char>(dump[2]);
+            run.screen.cursorColumn = static_cast<unsigned char>(dump[3]);
+            run.screen.cells.assign(dump.begin() + 4, dump.end());
+        }
+        if (run.screen.cells.size() != static_cast<std::size_t>(2 * run.screen.rows * run.screen.columns)) {
+            throw std::runtime_error("a screen dump of another size");
+        }
+    }
+    return run;
+}

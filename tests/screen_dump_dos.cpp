@@ -1,0 +1,54 @@
+// SCRDUMP.COM FILE, for the tests under DOSBox: writes the text screen as the program before it
+// left it into FILE: the rows, the columns, the cursor's row and column (a byte each), then every
+// cell of the active page, its character and its attribute.
+#include <cstdint>
+
+#include "support/syscalls_dos.h"
+
+namespace {
+
+std::uint8_t cells[2 * 132 * 60];
+
+bool WriteAll(std::uint16_t file, const void* data, int size) {
+    DosRegisters r;
+    r.ax = 0x4000;
+    r.bx = file;
+    r.cx = static_cast<std::uint16_t>(size);
+    r.dx = Near(data);
+    return DosCall(r) && r.ax == size;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 1;
+    DosRegisters r;
+    r.ax = 0x0F00;
+    VideoCall(r);
+    const int columns = r.ax >> 8;
+    const std::uint8_t page = static_cast<std::uint8_t>(r.bx >> 8);
+    const std::uint8_t lastRow = BiosDataByte(0x84);
+    const int rows = lastRow != 0 ? lastRow + 1 : 25;
+    r = {};
+    r.ax = 0x0300;
+    r.bx = static_cast<std::uint16_t>(page << 8);
+    VideoCall(r);
+    const std::uint8_t header[4] = {static_cast<std::uint8_t>(rows), static_cast<std::uint8_t>(columns),
+                                    static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx)};
+    const int count = rows * columns * 2;
+    if (count > static_cast<int>(sizeof cells)) return 2;
+    // The page's cells from the start the BIOS keeps for it; the colour screen's memory at B800h.
+    const std::uint16_t start = static_cast<std::uint16_t>(BiosDataByte(0x4E) | BiosDataByte(0x4F) << 8);
+    for (int i = 0; i < count; ++i) cells[i] = FarByte(0xB800, static_cast<std::uint16_t>(start + i));
+    r = {};
+    r.ax = 0x3C00;
+    r.dx = Near(argv[1]);
+    if (!DosCall(r)) return 3;
+    const std::uint16_t file = r.ax;
+    if (!WriteAll(file, header, sizeof header) || !WriteAll(file, cells, count)) return 4;
+    r = {};
+    r.ax = 0x3E00;
+    r.bx = file;
+    if (!DosCall(r)) return 5;
+    return 0;
+}
