@@ -1,5 +1,5 @@
 # The DOS build (toolchain cmake/dos.cmake): YELLIX.COM from the same sources as the other builds,
-# SCRDUMP.COM, which the DOSBox tests run after it to read the text screen back, and the kit for
+# PROBE.COM, which the DOSBox tests run after it to read the text screen back, and the kit for
 # DOS sysops: the program, an example YELLIX.CFG, README.TXT and the licence, in CR LF.
 enable_language(ASM)
 
@@ -15,9 +15,9 @@ target_link_libraries(yellix PRIVATE yellix_core)
 target_compile_options(yellix PRIVATE ${yellix_lean_options})
 set_target_properties(yellix PROPERTIES OUTPUT_NAME YELLIX SUFFIX .COM)
 
-add_executable(scrdump tests/screen_dump_dos.cpp ${yellix_dos_start})
-target_link_libraries(scrdump PRIVATE yellix_core)
-set_target_properties(scrdump PROPERTIES OUTPUT_NAME SCRDUMP SUFFIX .COM)
+add_executable(probe tests/probe_dos.cpp ${yellix_dos_start})
+target_link_libraries(probe PRIVATE yellix_core)
+set_target_properties(probe PROPERTIES OUTPUT_NAME PROBE SUFFIX .COM)
 
 # The texts as DOS editors and TYPE show them.
 set(yellix_dos_texts ${CMAKE_CURRENT_BINARY_DIR}/dos-kit)

@@ -1,5 +1,5 @@
 // The process on DOS. Ctrl-C and Ctrl-Break are requests to end, held back as on POSIX: the
-// program's INT 23h handler only notes them, and DOS goes on with its call. A critical error
+// program's INT 23h handler only notes those that DOS finds, and DOS goes on with its call. A critical error
 // (a drive not ready) fails the call that met it instead of asking the user. DOS puts the
 // parent's INT 22h to 24h back when the program ends. The start-up code ends the process with
 // main's status through INT 21h 4Ch.
@@ -95,7 +95,18 @@ void PrepareProcess() {
     SetInterruptVector(0x24, DosCriticalErrorHandler);
 }
 
-int TerminationRequested() { return DosBreakRequested != 0 ? kInterruptKey : 0; }
+int TerminationRequested() {
+    // DOS looks for a Ctrl-C or Ctrl-Break only in its console calls (in every call with BREAK
+    // ON), and the run makes none: the keyboard's buffer is looked at here, as DOS looks at it. A
+    // Ctrl-C (character 3) or the empty key that Ctrl-Break leaves is taken; any other key stays.
+    std::uint16_t key = 0;
+    if (KeyWaiting(key) && ((key & 0xFF) == 3 || key == 0)) {
+        DosRegisters r;
+        KeyboardCall(r);  // AH 0: the key is read
+        DosBreakRequested = 1;
+    }
+    return DosBreakRequested != 0 ? kInterruptKey : 0;
+}
 
 void EndAsRequested(int request) { ExitToDos(static_cast<std::uint8_t>(128 + request)); }
 

@@ -32,6 +32,19 @@ inline void VideoCall(DosRegisters& r) {
                  : "cc", "memory");
 }
 
+// INT 16h, the keyboard BIOS.
+inline void KeyboardCall(DosRegisters& r) {
+    asm volatile("int $0x16" : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx) : : "cc", "memory");
+}
+
+// The key first in the keyboard's buffer, left there; false when none waits.
+inline bool KeyWaiting(std::uint16_t& key) {
+    std::uint8_t none = 0;
+    key = 0x0100;
+    asm volatile("int $0x16\n\tsetz %[none]" : "+a"(key), [none] "=m"(none) : : "cc", "memory");
+    return none == 0;
+}
+
 // INT 15h; false where the BIOS reports a failure or has no such function.
 inline bool SystemServiceCall(DosRegisters& r) {
     std::uint8_t failed = 0;

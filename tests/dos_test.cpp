@@ -96,7 +96,7 @@ struct DosBbs : TempDir {
     std::string MessageFile(int node) const {
         return release.later ? "RG/TEMP/MSG" + std::to_string(node) + ".TMP" : "RG/NODE/MESSAGE." + std::to_string(node);
     }
-    DosRun Run(const std::string& tail) const { return RunUnderDosBox(path(), "RG", tail); }
+    DosRun Run(const std::string& tail, bool ctrlC = false) const { return RunUnderDosBox(path(), "RG", tail, ctrlC); }
     Release release;
 };
 
@@ -223,6 +223,16 @@ TEST_F(UnderDosBox, AnswerFileThatCannotBeOpened) {
         EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIXABC.ASW"), kAnswers);
         EXPECT_FALSE(bbs.Exists("RG/NODE/MESSAGE.1"));
     }
+}
+
+// A Ctrl-C typed before the run reaches the BBS's files ends it there, with nothing touched.
+TEST_F(UnderDosBox, CtrlCBeforeTheFileWorkEndsTheRunUntouched) {
+    DosBbs bbs(kFamilyA, {1});
+    const DosRun run = bbs.Run("1", true);
+    EXPECT_EQ(run.exitStatus, 130);
+    EXPECT_FALSE(bbs.Exists("RG/NODE/MESSAGE.1"));
+    EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIX1.ASW"), kAnswers);
+    ExpectScreen(run.screen, RunScreen(), 3, 0);
 }
 
 }  // namespace

@@ -57,13 +57,15 @@ std::string DosProgram() {
     return program ? program : "";
 }
 
-DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail) {
+DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail,
+                      bool ctrlC) {
     TempDir d;
     const std::filesystem::path program(DosProgram());
     std::filesystem::copy_file(program, d / "YELLIX.COM");
-    std::filesystem::copy_file(program.parent_path() / "SCRDUMP.COM", d / "SCRDUMP.COM");
-    d.Write("RUN.BAT", "@echo off\r\nC:\r\ncd \\" + directory + "\r\nD:\\YELLIX.COM " + tail + " > D:\\OUT.TXT\r\n" +
-                           StatusLadder() + "D:\\SCRDUMP.COM D:\\SCREEN.BIN\r\n");
+    std::filesystem::copy_file(program.parent_path() / "PROBE.COM", d / "PROBE.COM");
+    d.Write("RUN.BAT", "@echo off\r\nC:\r\ncd \\" + directory + "\r\n" + (ctrlC ? "D:\\PROBE.COM CTRLC\r\n" : "") +
+                           "D:\\YELLIX.COM " + tail + " > D:\\OUT.TXT\r\n" + StatusLadder() +
+                           "D:\\PROBE.COM SCREEN D:\\SCREEN.BIN\r\n");
     d.Write("dosbox.conf", "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
                                drive + "\"\nmount d \"" + d.path() + "\"\ncall D:\\RUN.BAT\nexit\n");
     RunDosBox(d / "dosbox.conf", d.path());

@@ -1,7 +1,7 @@
 // Runs YELLIX.COM under DOSBox, headless, in a BBS tree that DOSBox has as drive C:, and reads back
 // what a DOS machine shows of the run: the exit status (through a ladder of "if errorlevel" lines,
 // as DOSBox's shell has no %errorlevel%), standard output, and the text screen with its attributes
-// and cursor, written into a file by SCRDUMP.COM right after the run.
+// and cursor, written into a file by PROBE.COM right after the run.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,12 @@ struct DosRun {
     DosScreen screen;
 };
 
-// The DOS programs under test: YELLIX_DOS_COM names YELLIX.COM, SCRDUMP.COM lies beside it. Empty
+// The DOS programs under test: YELLIX_DOS_COM names YELLIX.COM, PROBE.COM lies beside it. Empty
 // when the variable is not set.
 std::string DosProgram();
 
 // Runs "YELLIX.COM tail" with C: standing for the host directory drive and the current directory
-// C:\<directory>, as a BBS starts a door in its main directory.
-DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail);
+// C:\<directory>, as a BBS starts a door in its main directory. ctrlC: a Ctrl-C waits in the
+// keyboard's buffer when the run starts.
+DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail,
+                      bool ctrlC = false);

@@ -1,6 +1,7 @@
-// SCRDUMP.COM FILE, for the tests under DOSBox: writes the text screen as the program before it
-// left it into FILE: the rows, the columns, the cursor's row and column (a byte each), then every
-// cell of the active page, its character and its attribute.
+// PROBE.COM, for the tests under DOSBox. "PROBE.COM SCREEN FILE" writes the text screen as the
+// program before it left it into FILE: the rows, the columns, the cursor's row and column (a byte
+// each), then every cell of the active page, its character and its attribute. "PROBE.COM CTRLC"
+// puts a Ctrl-C into the keyboard's buffer, as if it were typed, for the program after it.
 #include <cstdint>
 
 #include "support/syscalls_dos.h"
@@ -20,8 +21,12 @@ bool WriteAll(std::uint16_t file, const void* data, int size) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) return 1;
+bool Is(const char* word, const char* name) {
+    while (*word != '\0' && *word == *name) ++word, ++name;
+    return *word == *name;
+}
+
+int WriteScreen(const char* name) {
     DosRegisters r;
     r.ax = 0x0F00;
     VideoCall(r);
@@ -42,7 +47,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) cells[i] = FarByte(0xB800, static_cast<std::uint16_t>(start + i));
     r = {};
     r.ax = 0x3C00;
-    r.dx = Near(argv[1]);
+    r.dx = Near(name);
     if (!DosCall(r)) return 3;
     const std::uint16_t file = r.ax;
     if (!WriteAll(file, header, sizeof header) || !WriteAll(file, cells, count)) return 4;
@@ -51,4 +56,16 @@ int main(int argc, char** argv) {
     r.bx = file;
     if (!DosCall(r)) return 5;
     return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && Is(argv[1], "SCREEN")) return WriteScreen(argv[2]);
+    if (argc == 2 && Is(argv[1], "CTRLC")) {
+        DosRegisters r;
+        r.ax = 0x0500;   // store a key: the C key's scan code, and character 3
+        r.cx = 0x2E03;
+        KeyboardCall(r);
+        return r.ax & 0xFF;
+    }
+    return 1;
 }
