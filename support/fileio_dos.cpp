@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 constexpr int kNoMoreFiles = 18;
 constexpr int kLockViolation = 33;
@@ -22,31 +21,29 @@ IoErrorCode Failure(const DosRegisters& r) { return CodeFromSystemError(r.ax); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// 0 where DOS takes every part of the path as written; otherwise the error of a name that does
-// not exist. DOS cuts a part to 8 characters and its extension to 3 without a word, so a longer
-// part would name another file ("YLLIXABCD.ASW" would open "YLLIXABC.ASW"), as would a wildcard.
-int CutPartError(const char* name) {
-    if (name[0] != '\0' && name[1] == ':') name += 2;
-    while (*name != '\0') {
-        int base = 0;
-        int extension = -1;  // -1: no dot yet
-        bool wildcard = false;
-        const char* end = name;
-        for (; *end != '\0' && !IsSeparator(*end); ++end) {
-            if (*end == '*' || *end == '?') wildcard = true;
-            if (*end == '.') {
-                extension = extension < 0 ? 0 : 4;  // a second dot: more than DOS takes
-            } else if (extension >= 0) {
-                ++extension;
-            } else {
-                ++base;
-            }
-        }
-        const bool dots = (end - name == 1 && name[0] == '.') || (end - name == 2 && name[0] == '.' && name[1] == '.');
-        if (!dots && (wildcard || base > 8 || extension > 3)) return *end == '\0' ? kFileNotFound : kPathNotFound;
-        name = *end != '\0' ? end + 1 : end;
+// Whether DOS takes the file's name as written. DOS cuts a name to 8 characters and its
+// extension to 3 without a word, so a longer name would name another file ("YLLIXABCD.ASW" would
+// open YLLIXABC.ASW), as would a wildcard. The directories in front are the BBS's own paths,
+// which DOS resolves for the BBS in the same way.
+bool WholeDosName(const char* path) {
+    const char* name = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (IsSeparator(*c) || *c == ':') name = c + 1;
     }
-    return 0;
+    int base = 0;
+    int extension = -1;  // -1: no dot yet
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '*' || *c == '?') return false;
+        if (*c == '.') {
+            if (extension >= 0) return false;  // a second dot: DOS would drop what follows
+            extension = 0;
+        } else if (extension >= 0) {
+            ++extension;
+        } else {
+            ++base;
+        }
+    }
+    return base <= 8 && extension <= 3;
 }
 
 bool Seek(std::uint16_t handle, std::uint8_t from, std::uint32_t offset, std::uint32_t& at, DosRegisters& r) {
@@ -120,7 +117,7 @@ bool Write(std::uint16_t handle, const void* data, std::uint16_t count, std::uin
 
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
                        FileIdentity& opened) {
-    if (const int cut = CutPartError(name)) return CodeFromSystemError(cut);
+    if (!WholeDosName(name)) return CodeFromSystemError(kFileNotFound);
     DosRegisters r;
     bool done = OpenHandle(name, request.mode, r);
     if (!done && r.ax == kFileNotFound && request.creation == Creation::CreateIfAbsent) {
