@@ -14,15 +14,20 @@ struct DosRegisters {
     std::uint16_t di = 0;
 };
 
-// INT 21h; false where DOS reports a failure.
-inline bool DosCall(DosRegisters& r) {
+// The software interrupt with the registers, for the calls that report failure in the carry
+// flag; false where it is set.
+template <std::uint8_t kInterrupt>
+inline bool CarryCall(DosRegisters& r) {
     std::uint8_t failed = 0;
-    asm volatile("int $0x21\n\tsetc %[failed]"
+    asm volatile("int %[number]\n\tsetc %[failed]"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), [failed] "=m"(failed)
-                 :
+                 : [number] "i"(kInterrupt)
                  : "cc", "memory");
     return failed == 0;
 }
+
+// INT 21h; false where DOS reports a failure.
+inline bool DosCall(DosRegisters& r) { return CarryCall<0x21>(r); }
 
 // INT 10h, the video BIOS. Some BIOSes change BP in their scrolling calls: it is kept here.
 inline void VideoCall(DosRegisters& r) {
@@ -46,14 +51,7 @@ inline bool KeyWaiting(std::uint16_t& key) {
 }
 
 // INT 15h; false where the BIOS reports a failure or has no such function.
-inline bool SystemServiceCall(DosRegisters& r) {
-    std::uint8_t failed = 0;
-    asm volatile("int $0x15\n\tsetc %[failed]"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), [failed] "=m"(failed)
-                 :
-                 : "cc", "memory");
-    return failed == 0;
-}
+inline bool SystemServiceCall(DosRegisters& r) { return CarryCall<0x15>(r); }
 
 inline std::uint16_t Near(const void* object) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(object));
