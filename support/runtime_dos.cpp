@@ -1,7 +1,7 @@
 // The few functions of a C library and of the compiler's own runtime that compiled code calls by
 // itself (copies and clears of objects, searches in strings, 64-bit division), on DOS where no
-// library is linked. In string
-// instructions, as the compiler could turn loops written here into calls to these very functions.
+// library is linked. Copies and clears are string instructions: a loop written here could be
+// turned by the compiler into a call of the very function.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,17 +10,6 @@ extern "C" {
 void* memcpy(void* destination, const void* source, std::size_t count) {
     void* to = destination;
     asm volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
-    return destination;
-}
-
-void* memmove(void* destination, const void* source, std::size_t count) {
-    if (destination <= source || static_cast<const char*>(source) + count <= destination) {
-        return memcpy(destination, source, count);
-    }
-    // Overlapping, the source first: copied from the last byte down.
-    void* to = static_cast<char*>(destination) + count - 1;
-    const void* from = static_cast<const char*>(source) + count - 1;
-    asm volatile("std\n\trep movsb\n\tcld" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
     return destination;
 }
 
@@ -54,8 +43,8 @@ std::size_t strlen(const char* text) {
 }
 
 // The 64-bit unsigned division of the decimal texts, which the processor cannot do in one step:
-// bit by bit, the remainder in *remainder.
-static std::uint64_t Divide(std::uint64_t dividend, std::uint64_t divisor, std::uint64_t* remainder) {
+// bit by bit. (A missing function here shows as an undefined symbol at the link.)
+std::uint64_t __udivdi3(std::uint64_t dividend, std::uint64_t divisor) {
     std::uint64_t quotient = 0;
     std::uint64_t rest = 0;
     for (int bit = 63; bit >= 0; --bit) {
@@ -65,19 +54,7 @@ static std::uint64_t Divide(std::uint64_t dividend, std::uint64_t divisor, std::
             quotient |= std::uint64_t{1} << bit;
         }
     }
-    *remainder = rest;
     return quotient;
-}
-
-std::uint64_t __udivdi3(std::uint64_t dividend, std::uint64_t divisor) {
-    std::uint64_t remainder = 0;
-    return Divide(dividend, divisor, &remainder);
-}
-
-std::uint64_t __umoddi3(std::uint64_t dividend, std::uint64_t divisor) {
-    std::uint64_t remainder = 0;
-    Divide(dividend, divisor, &remainder);
-    return remainder;
 }
 
 // A call of a pure virtual function cannot happen in this program; it would end it.
