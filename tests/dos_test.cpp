@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "tests/bbs_tree.h"
@@ -208,6 +209,37 @@ TEST_F(UnderDosBox, MissingRenegadeDat) {
     EXPECT_EQ(run.exitStatus, 0);
     ExpectScreen(run.screen, RunScreen({{3, {{0x04, "RENEGADE.DAT "}, {0x0F, "not found. Read the dam docs."}}}}), 4, 0);
     EXPECT_FALSE(bbs.Exists("RG/NODE/MESSAGE.1"));
+}
+
+// The endings DOSBox can produce, with DOS's own error numbers.
+TEST_F(UnderDosBox, EndingsWithDosErrorNumbers) {
+    struct Case {
+        const char* what;
+        std::function<void(DosBbs&)> arrange;
+        int status;
+        ExpectedRows screen;
+        int cursorRow;
+    } cases[] = {
+        {"a directory as the settings file",
+         [](DosBbs& b) { std::filesystem::remove(b / "RG/YELLIX.CFG"); b.MakeDir("RG/YELLIX.CFG"); }, 5,
+         {{0, {{0x07, "Runtime error 5 at 00000001 TID=1."}}}}, 1},
+        {"a short RENEGADE.DAT", [](DosBbs& b) { b.Write("RG/RENEGADE.DAT", std::string(100, '\0')); }, 100,
+         RunScreen({{3, {{0x07, "Runtime error 100 at 00000004 TID=1."}}}}), 4},
+        {"a directory as the answer file",
+         [](DosBbs& b) { std::filesystem::remove(b / "RG/MISC/YLLIX1.ASW"); b.MakeDir("RG/MISC/YLLIX1.ASW"); }, 0,
+         RunScreen({{3, {{0x07, "Can't open .ASW file"}}}}), 4},
+        {"no node table", [](DosBbs& b) { std::filesystem::remove(b / b.TableFile()); }, 0, RunScreen(), 3},
+        {"a directory as a message file", [](DosBbs& b) { b.MakeDir(b.MessageFile(1)); }, 0,
+         RunScreen({{5, {{0x07, "Unable to Modify MESSAGE.1!!"}}}}), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DosBbs bbs(kFamilyA, {1});
+        c.arrange(bbs);
+        const DosRun run = bbs.Run("1");
+        EXPECT_EQ(run.exitStatus, c.status);
+        ExpectScreen(run.screen, c.screen, c.cursorRow, 0);
+    }
 }
 
 // A word longer than 3 characters would make a name that DOS cuts to 8.3: "YLLIXABCD.ASW" would
