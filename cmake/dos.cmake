@@ -12,10 +12,19 @@ set(CMAKE_ASM_COMPILER clang)
 # The compilers are checked without a link: a program of the host's kind cannot be linked here.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
+# libstdc++'s headers of the newest GCC that has them for 32-bit code.
+file(GLOB yellix_cxx_configs /usr/include/x86_64-linux-gnu/c++/*/32/bits/c++config.h)
+if(NOT yellix_cxx_configs)
+  message(FATAL_ERROR "libstdc++'s headers for 32-bit code are missing: install g++-multilib")
+endif()
+list(SORT yellix_cxx_configs COMPARE NATURAL)
+list(GET yellix_cxx_configs -1 yellix_cxx_config)
+string(REGEX REPLACE "^.*/c\\+\\+/([^/]+)/32/.*$" "\\1" yellix_gcc_version "${yellix_cxx_config}")
+
 set(yellix_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables")
 set(CMAKE_C_FLAGS_INIT "${yellix_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
-set(CMAKE_CXX_FLAGS_INIT "${yellix_dos_flags} -fno-exceptions -fno-rtti -isystem /usr/include/c++/12 -isystem /usr/include/x86_64-linux-gnu/c++/12/32")
+set(CMAKE_CXX_FLAGS_INIT "${yellix_dos_flags} -fno-exceptions -fno-rtti -isystem /usr/include/c++/${yellix_gcc_version} -isystem /usr/include/x86_64-linux-gnu/c++/${yellix_gcc_version}/32")
 
 # A .COM file is the flat image of the segment from offset 0x100 on.
 find_program(YELLIX_DOS_LD NAMES ld.bfd ld REQUIRED)
