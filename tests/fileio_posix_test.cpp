@@ -19,15 +19,20 @@ namespace {
 
 CountedString Name(const std::string& path) { return Text(path); }
 
-// Only regular files open, and nothing waits: a FIFO with no writer, a device, a link to one, a
-// directory are all files that cannot be opened.
-TEST(FileOpening, OnlyRegularFilesOpen) {
-    TempDir dir;
+// A FIFO, a link to a device, a directory, a regular file and a link to it.
+void MakeFilesOfEveryKind(const TempDir& dir) {
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
     dir.MakeDir("directory");
     dir.Write("plain", "x");
     ASSERT_EQ(symlink((dir / "plain").c_str(), (dir / "link").c_str()), 0);
+}
+
+// Only regular files open, and nothing waits: a FIFO with no writer, a device, a link to one, a
+// directory are all files that cannot be opened.
+TEST(FileOpening, OnlyRegularFilesOpen) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeFilesOfEveryKind(dir));
     struct Case {
         const char* name;
         IoErrorCode code;
@@ -49,11 +54,7 @@ TEST(FileOpening, OnlyRegularFilesOpen) {
 // is taken as it is.
 TEST(FileOpening, NameListedAbsentFollowsNoLinkAndOpensOnlyRegularFiles) {
     TempDir dir;
-    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-    ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
-    dir.MakeDir("directory");
-    dir.Write("plain", "x");
-    ASSERT_EQ(symlink((dir / "plain").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeFilesOfEveryKind(dir));
     ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
     struct Case {
         const char* name;
