@@ -81,6 +81,10 @@ ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptio
         const std::size_t drawn = run.terminalBytes.size();
         if (terminalOpen) terminalOpen = Drain(master, run.terminalBytes);
         if (options.watch && !exited && run.terminalBytes.size() != drawn) options.watch(run.terminalBytes);
+        if (options.respond && !exited && run.terminalBytes.size() != drawn) {
+            const std::string keys = options.respond(run.terminalBytes);
+            if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) throw std::runtime_error("typing");
+        }
         if (outOpen) outOpen = Drain(out[0], run.standardOutput);
         if (errOpen) errOpen = Drain(err[0], run.standardError);
         if (!exited && waitpid(child, &status, WNOHANG) == child) {

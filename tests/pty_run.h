@@ -25,6 +25,8 @@ struct RunOptions {
     bool terminalOnStandardOutput = false;  // standard output is the terminal too (wine draws there)
     // Called with everything drawn so far, each time more arrives while the program runs.
     std::function<void(const std::string& terminalBytes)> watch;
+    // Called as watch is; what it gives back is typed on the terminal ("\x03" is Ctrl-C).
+    std::function<std::string(const std::string& terminalBytes)> respond;
 };
 
 ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptions& options);
