@@ -111,6 +111,18 @@ ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptio
     return run;
 }
 
+std::function<std::string(const std::string&)> InSteps(std::vector<ScreenStep> steps, int& done) {
+    done = 0;
+    std::size_t from = 0;  // what the step before saw is no sign for the next one
+    return [steps = std::move(steps), &done, from](const std::string& drawn) mutable -> std::string {
+        const auto next = static_cast<std::size_t>(done);
+        if (next >= steps.size() || drawn.find(steps[next].awaited, from) == std::string::npos) return "";
+        from = drawn.size();
+        ++done;
+        return steps[next].act ? steps[next].act() : "";
+    };
+}
+
 struct Screen::Impl {
     VTerm* vt = nullptr;
     VTermScreen* screen = nullptr;

@@ -31,6 +31,16 @@ struct RunOptions {
 
 ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptions& options);
 
+// One step of a run driven by its screen: once the text has been drawn (after the step before
+// acted), act, and type what it gives back.
+struct ScreenStep {
+    std::string awaited;
+    std::function<std::string()> act;
+};
+// A respond hook that takes the steps in order; done counts the steps taken, for the test to
+// see that the run got through all of them.
+std::function<std::string(const std::string& terminalBytes)> InSteps(std::vector<ScreenStep> steps, int& done);
+
 struct ScreenCell {
     char32_t ch = 0;  // 0 for a cell that was erased, never written
     int fg = -1;      // ANSI palette index, -1 for the default colour

@@ -245,33 +245,33 @@ TEST(MessageViewer, FollowShowsNewEntriesAndReadsARecreatedFileFromItsStart) {
     WriteSampleBbs(dir.path());
     const std::string file = dir / "node/MESSAGE.2";
     const std::string longer(90, '=');
-    int step = 0;
+    int steps = 0;
     std::chrono::steady_clock::time_point appended;
     std::chrono::steady_clock::duration shownAfter{};
     RunOptions options = OnTerminal();
     options.rows = 40;
-    options.respond = [&](const std::string& drawn) -> std::string {
-        if (step == 0 && drawn.find("waiting for new entries") != std::string::npos) {
-            AppendTo(file, Entry("^3appended by another process"));
-            appended = std::chrono::steady_clock::now();
-            step = 1;
-        } else if (step == 1 && drawn.find("appended by another process") != std::string::npos) {
-            shownAfter = std::chrono::steady_clock::now() - appended;
-            // Held open here, the old file keeps its number: the new one cannot take it. The new
-            // file is longer than the offset reached, so only its identity tells it apart.
-            const int old = open(file.c_str(), O_RDONLY);
-            EXPECT_EQ(unlink(file.c_str()), 0);
-            dir.Write("node/MESSAGE.2", Entry("^4first of the new file") + Entry(longer) + Entry("last of it"));
-            close(old);
-            step = 2;
-        } else if (step == 2 && drawn.find("last of it") != std::string::npos) {
-            step = 3;
-            return "\x03";
-        }
-        return "";
-    };
+    options.respond = InSteps(
+        {{"waiting for new entries",
+          [&] {
+              AppendTo(file, Entry("^3appended by another process"));
+              appended = std::chrono::steady_clock::now();
+              return "";
+          }},
+         {"appended by another process",
+          [&] {
+              shownAfter = std::chrono::steady_clock::now() - appended;
+              // Held open here, the old file keeps its number: the new one cannot take it. The
+              // new file is longer than the offset reached, so only its identity tells it apart.
+              const int old = open(file.c_str(), O_RDONLY);
+              EXPECT_EQ(unlink(file.c_str()), 0);
+              dir.Write("node/MESSAGE.2", Entry("^4first of the new file") + Entry(longer) + Entry("last of it"));
+              close(old);
+              return "";
+          }},
+         {"last of it", [] { return "\x03"; }}},
+        steps);
     const YellixRun r(dir.path(), {"--follow", "node/MESSAGE.2"}, options);
-    EXPECT_EQ(step, 3);
+    EXPECT_EQ(steps, 3);
     EXPECT_EQ(r.run.exitStatus, 0);
     EXPECT_EQ(r.run.endedBySignal, 0);
     EXPECT_LT(shownAfter, std::chrono::seconds(1));
@@ -298,20 +298,17 @@ TEST(MessageViewer, FollowShowsNewEntriesAndReadsARecreatedFileFromItsStart) {
 TEST(MessageViewer, FollowAsPlainText) {
     TempDir dir;
     dir.Write("MESSAGE.4", "");
-    int step = 0;
+    int steps = 0;
     RunOptions options = OnTerminal("dumb");
-    options.respond = [&](const std::string& drawn) -> std::string {
-        if (step == 0 && drawn.find("waiting for new entries") != std::string::npos) {
-            AppendTo(dir / "MESSAGE.4", Entry("^5one%LFtwo"));
-            step = 1;
-        } else if (step == 1 && drawn.find("two") != std::string::npos) {
-            step = 2;
-            return "\x03";
-        }
-        return "";
-    };
+    options.respond = InSteps({{"waiting for new entries",
+                                [&] {
+                                    AppendTo(dir / "MESSAGE.4", Entry("^5one%LFtwo"));
+                                    return "";
+                                }},
+                               {"two", [] { return "\x03"; }}},
+                              steps);
     const YellixRun r(dir.path(), {"-f", "MESSAGE.4"}, options);
-    EXPECT_EQ(step, 2);
+    EXPECT_EQ(steps, 2);
     EXPECT_EQ(r.run.exitStatus, 0);
     EXPECT_EQ(r.run.terminalBytes.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.screen.Row(1), "no entries");

@@ -182,29 +182,28 @@ TEST_F(UnderWine, ShowListsAndFollowsAMessageFile) {
     TempDir dir;
     WriteSampleBbs(dir.path());
     const std::string file = dir / "node/MESSAGE.2";
-    int step = 0;
+    int steps = 0;
     RunOptions options;
     options.launcher = {WineRun()};
     options.program = (std::filesystem::path(WindowsProgram()).parent_path() / "yellix-show.exe").string();
     options.terminalOnStandardOutput = true;
     options.rows = 40;
-    options.respond = [&](const std::string& drawn) -> std::string {
-        if (step == 0 && drawn.find("waiting for new entries") != std::string::npos) {
-            std::ofstream(file, std::ios::binary | std::ios::app) << Entry("^3appended");
-            step = 1;
-        } else if (step == 1 && drawn.find("appended") != std::string::npos) {
-            std::filesystem::remove(file);
-            dir.Write("node/MESSAGE.2", Entry("^4new file") + Entry(std::string(90, '=')));
-            step = 2;
-        } else if (step == 2 && drawn.find("entry 2, 90") != std::string::npos) {
-            step = 3;
-            return "\x03";
-        }
-        return "";
-    };
+    options.respond = InSteps({{"waiting for new entries",
+                                [&] {
+                                    std::ofstream(file, std::ios::binary | std::ios::app) << Entry("^3appended");
+                                    return "";
+                                }},
+                               {"appended",
+                                [&] {
+                                    std::filesystem::remove(file);
+                                    dir.Write("node/MESSAGE.2", Entry("^4new file") + Entry(std::string(90, '=')));
+                                    return "";
+                                }},
+                               {"entry 2, 90", [] { return "\x03"; }}},
+                              steps);
     const YellixRun r(dir.path(), {"-f", "node\\MESSAGE.2"}, options);
     const Screen& s = r.screen;
-    EXPECT_EQ(step, 3);
+    EXPECT_EQ(steps, 3);
     EXPECT_EQ(r.run.exitStatus, 0);
     EXPECT_EQ(s.Row(0), "node\\MESSAGE.2");
     EXPECT_EQ(s.Row(3), "Message from Joe Sysop on node 1:");
