@@ -47,6 +47,13 @@ void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
                   ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
 }
 
+// What the listing showed at the node's name.
+Listed ListedAt(const MessageFileKinds& seen, int node) {
+    if (!seen.listed) return Listed::Unknown;
+    if (!seen.present[node]) return Listed::Absent;
+    return seen.kinds[node] == EntryKind::Regular ? Listed::Regular : Listed::Unknown;
+}
+
 // Once the records in hand are served, reads the next ones in their place, where the last read
 // filled the buffer and the first 255 are not all read: false at the end of the walk, or at a
 // failure (code).
@@ -91,8 +98,7 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
         if (seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other) {
             return {Step::Unreachable, kIoOk, node};
         }
-        const bool regular = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Regular;
-        const DeliveryOutcome delivered = DeliverToNode(files, node, message, regular);
+        const DeliveryOutcome delivered = DeliverToNode(files, node, message, ListedAt(seen, node));
         if (delivered.step != Step::Done) return delivered;
     }
     if (code != kIoOk) return {Step::TableRead, code, static_cast<std::uint8_t>(records + 1)};
@@ -104,14 +110,14 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
 }
 
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
-                              bool listedRegular) {
+                              Listed listed) {
     using Step = DeliveryOutcome::Step;
     CountedString fileName;
     CountedString name;
     RecordFile file;
     if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
         !HostFileName(files.directory, fileName.View(), name) ||
-        CreateForAppending(file, name, listedRegular) != kIoOk) {
+        CreateForAppending(file, name, listed) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The stored form: the length byte, then the characters.

@@ -73,6 +73,6 @@ struct DeliveryOutcome {
 // reported once those nodes are served.
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
                                        const CountedString& message);
-// listedRegular: a listing of the directory has just shown the node's file as a regular file.
+// listed: what a listing of the directory has just shown at the node's file name.
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
-                              bool listedRegular = false);
+                              Listed listed = Listed::Unknown);

@@ -1,6 +1,6 @@
 # The DOS build (toolchain cmake/dos.cmake): YELLIX.COM from the same sources as the other builds,
 # PROBE.COM, which the DOSBox tests run after it to read the text screen back, and the kit for
-# DOS sysops: the program, an example YELLIX.CFG, README.TXT and the licence, in CR LF.
+# DOS sysops: the program, an example YELLIX.CFG, README.TXT, the manual as text and the licence.
 enable_language(ASM)
 
 # The node table is read a few records at a time: code, data, zero-filled storage and the stack
@@ -10,7 +10,7 @@ target_compile_definitions(yellix_core PUBLIC YELLIX_NODE_RECORDS_AT_ONCE=16)
 target_compile_options(yellix_core PUBLIC $<$<COMPILE_LANGUAGE:CXX>:-Os>)
 
 set(yellix_dos_start support/start_dos.S support/runtime_dos.cpp)
-add_executable(yellix app/main.cpp ${yellix_dos_start})
+add_executable(yellix app/main.cpp app/tool_options.cpp ${yellix_dos_start})
 target_link_libraries(yellix PRIVATE yellix_core)
 target_compile_options(yellix PRIVATE ${yellix_lean_options})
 set_target_properties(yellix PROPERTIES OUTPUT_NAME YELLIX SUFFIX .COM)
@@ -19,15 +19,12 @@ add_executable(probe tests/probe_dos.cpp ${yellix_dos_start})
 target_link_libraries(probe PRIVATE yellix_core)
 set_target_properties(probe PROPERTIES OUTPUT_NAME PROBE SUFFIX .COM)
 
-# The texts as DOS editors and TYPE show them.
-set(yellix_dos_texts ${CMAKE_CURRENT_BINARY_DIR}/dos-kit)
-configure_file(packaging/dos/README.TXT ${yellix_dos_texts}/README.TXT @ONLY NEWLINE_STYLE CRLF)
-configure_file(LICENSE ${yellix_dos_texts}/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
-configure_file(examples/yellix.cfg ${yellix_dos_texts}/YELLIX.CFG @ONLY NEWLINE_STYLE CRLF)
-
+# The kit: the program, and the texts in CR LF as DOS editors and TYPE show them.
 install(TARGETS yellix RUNTIME DESTINATION .)
-install(FILES ${yellix_dos_texts}/YELLIX.CFG ${yellix_dos_texts}/README.TXT ${yellix_dos_texts}/LICENSE.TXT
-        DESTINATION .)
+include(cmake/kit.cmake)
+yellix_kit(TARGET dos-kit DESTINATION .
+           TEXTS examples/yellix.cfg YELLIX.CFG LICENSE LICENSE.TXT packaging/dos/README.TXT README.TXT
+           MANUALS doc/yellix.1 YELLIX.TXT)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME yellix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -79,6 +79,17 @@ bool CloseHandle(std::uint16_t handle) {
     return DosCall(r);
 }
 
+// Makes the file where nothing has the name (error 80 where something has). The handle of the
+// creation has no share mode: it is closed, and the file is opened as asked after it.
+bool CreateAbsent(const char* name, DosRegisters& r) {
+    r = {};
+    r.ax = 0x5B00;
+    r.dx = Near(name);
+    if (!DosCall(r)) return false;
+    CloseHandle(r.ax);
+    return true;
+}
+
 // The drive, the time stamp and the size: DOS has no file numbers, and a file put in the place
 // of another is told by its time or its size.
 IoErrorCode Identify(std::uint16_t handle, FileIdentity& identity) {
@@ -119,18 +130,20 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
                        FileIdentity& opened) {
     if (!WholeDosName(name)) return CodeFromSystemError(kFileNotFound);
     DosRegisters r;
+    if (request.creation == Creation::CreateNew) {
+        // The creation makes a new empty file, or fails where anything has the name; DOS has no
+        // links, so the file opened again just after is that one.
+        if (!CreateAbsent(name, r)) return r.ax == kFileExists ? kIoNameTaken : Failure(r);
+        if (!OpenHandle(name, request.mode, r)) return Failure(r);
+        handle.native = r.ax;
+        opened = {};
+        return kIoOk;
+    }
     bool done = OpenHandle(name, request.mode, r);
     if (!done && r.ax == kFileNotFound && request.creation == Creation::CreateIfAbsent) {
-        // Created only where absent (another opener may have made it just now), then opened as
-        // asked: the handle of the creation has no share mode.
+        // Created only where absent: another opener may have made it just now.
         DosRegisters create;
-        create.ax = 0x5B00;
-        create.dx = Near(name);
-        if (DosCall(create)) {
-            CloseHandle(create.ax);
-        } else if (create.ax != kFileExists) {
-            return Failure(create);
-        }
+        if (!CreateAbsent(name, create) && create.ax != kFileExists) return Failure(create);
         done = OpenHandle(name, request.mode, r);
     }
     if (!done) return Failure(r);

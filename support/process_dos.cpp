@@ -128,15 +128,16 @@ void WriteStandardError(const char* text, int length) {
     WriteHandle(2, text, static_cast<std::uint16_t>(length), written);
 }
 
-void WriteStandardOutput(const char* text, std::size_t length) {
+bool WriteStandardOutput(const char* text, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
         const std::size_t piece = length - done < 0x8000 ? length - done : 0x8000;
         std::uint16_t written = 0;
         WriteHandle(1, text + done, static_cast<std::uint16_t>(piece), written);
-        if (written == 0) return;
+        if (written == 0) return false;  // a full disk, a closed handle
         done += written;
     }
+    return true;
 }
 
 bool StandardOutputIsTerminal() {
