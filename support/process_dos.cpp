@@ -128,14 +128,20 @@ void WriteStandardError(const char* text, int length) {
     WriteHandle(2, text, static_cast<std::uint16_t>(length), written);
 }
 
+// Text in DOS's line ends: the console and TYPE move to the next line's start only at CR LF, so
+// each LF the text ends a line with goes out after a CR.
 bool WriteStandardOutput(const char* text, std::size_t length) {
+    char piece[128];
     std::size_t done = 0;
     while (done < length) {
-        const std::size_t piece = length - done < 0x8000 ? length - done : 0x8000;
+        std::uint16_t n = 0;
+        for (; done < length && n + 2 <= sizeof piece; ++done) {
+            if (text[done] == '\n' && (done == 0 || text[done - 1] != '\r')) piece[n++] = '\r';
+            piece[n++] = text[done];
+        }
         std::uint16_t written = 0;
-        WriteHandle(1, text + done, static_cast<std::uint16_t>(piece), written);
-        if (written == 0) return false;  // a full disk, a closed handle
-        done += written;
+        WriteHandle(1, piece, n, written);
+        if (written != n) return false;  // a full disk, a closed handle
     }
     return true;
 }

@@ -257,6 +257,25 @@ TEST_F(UnderDosBox, AnswerFileThatCannotBeOpened) {
     }
 }
 
+// --version and --help answer on standard output, in DOS's line ends, and touch no file.
+TEST_F(UnderDosBox, VersionAndHelpOnStandardOutputInDosLineEnds) {
+    DosBbs bbs(kFamilyA, {1});
+    const DosRun version = bbs.Run("--version");
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, "yellix 1.6\r\n");
+    const DosRun help = bbs.Run("--help");
+    EXPECT_EQ(help.exitStatus, 0);
+    const std::string& text = help.standardOutput;
+    EXPECT_EQ(text.rfind("usage: yellix WORD\r\n", 0), 0u) << text;
+    std::size_t lines = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1), ++lines) {
+        EXPECT_EQ(text[at - 1], '\r') << at;
+    }
+    EXPECT_GT(lines, 5u);
+    EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIX1.ASW"), kAnswers);
+    EXPECT_FALSE(bbs.Exists("RG/NODE/MESSAGE.1"));
+}
+
 // A Ctrl-C typed before the run reaches the BBS's files ends it there, with nothing touched.
 TEST_F(UnderDosBox, CtrlCBeforeTheFileWorkEndsTheRunUntouched) {
     DosBbs bbs(kFamilyA, {1});
