@@ -798,9 +798,14 @@ void ShowVerdict(Findings& f, CheckReport& report) {
         f.out.Line("A run would not deliver every line to every occupied node (see what it would do above).");
     }
     std::size_t appends = 0;
-    for (const FileStep& step : f.run.trace.steps) appends += step.kind == FileEvent::Kind::Append;
+    bool emptied = false;
+    for (const FileStep& step : f.run.trace.steps) {
+        appends += step.kind == FileEvent::Kind::Append;
+        emptied = emptied || step.kind == FileEvent::Kind::Truncate;
+    }
     f.out.Line(appends == 0 ? "A run would send nothing." + notice
-                            : "A run would send only " + Number(appends) + " of its lines to message files." + notice);
+                            : "A run would still append " + Number(appends) + (appends == 1 ? " entry" : " entries") +
+                                  " to message files, and " + (emptied ? "empty" : "leave") + " the answer file." + notice);
 }
 
 }  // namespace
