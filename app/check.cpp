@@ -299,20 +299,19 @@ std::string WhyUnreachable(const DriveMap& drives, const CountedString& stored) 
     if (!Listable(host.empty() ? "/" : host)) {
         return drive + " cannot be listed" + (HasControlByte(host) ? ": its \"drive\" line holds a control byte" : "");
     }
-    std::size_t at = 2;
-    while (at < path.size()) {
-        while (at < path.size() && (path[at] == '\\' || path[at] == '/')) ++at;
-        std::size_t end = at;
-        while (end < path.size() && path[end] != '\\' && path[end] != '/') ++end;
-        if (end == at) break;
-        const std::string part(path.substr(at, end - at));
-        CountedString found;
-        bool present = false;
-        const IoErrorCode code = FindNameIgnoringCase(Text(host.empty() ? "/" : host), part, found, present);
-        if (code != kIoOk) return Shown(host) + " on " + drive + " cannot be listed (" + Code(code) + ")";
-        if (!present) return "there is no " + Shown(part) + " in " + Shown(host.empty() ? "/" : host) + " on " + drive + ", in any letter case";
-        host += "/" + std::string(found.View());
-        at = end;
+    // The stored path cut at each separator, resolved as the run resolves it, up to the first
+    // part that no directory matches.
+    std::string reached = host.empty() ? "/" : host;
+    std::size_t from = 3;
+    for (std::size_t at = 3; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '\\' && path[at] != '/') continue;
+        const HostDirectory partial = ResolveDirectory(drives, Text(path.substr(0, at)));
+        if (at > from && !partial.resolved) {
+            return "there is no " + Shown(path.substr(from, at - from)) + " in " + Shown(reached) + " on " + drive +
+                   ", in any letter case, or it cannot be listed";
+        }
+        reached = std::string(partial.path.View());
+        from = at + 1;
     }
     return "the path on the host is too long";
 }

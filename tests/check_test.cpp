@@ -146,6 +146,11 @@ TEST(CheckTool, SetUps) {
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 0,
          {"answer directory: stored as \"C:\\ANS\\\", opened as \"" + std::string() + "", "(drive mapping)",
           "A run would send 1 line to nodes 2, 4, then empty the answer file."}},
+        {"a mapped drive without the directory", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\RG\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 1,
+         {"node directory (node table, message files): stored as \"C:\\RG\\NODE\\\", which cannot be reached: there is "
+          "no \"RG\" in \"" + std::string() + "", "it ends at opening the node table"}},
         {"a drive line that keeps an LF", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\nmore\n"); }, 1,
