@@ -374,8 +374,9 @@ void ShowSettings(Findings& f) {
         CheckLetterCase(f.out, "", "yellix.cfg");
         return;
     }
-    if (state.ConfiguredPhrase.length == 0 && state.Drives.count == 0 && state.BbsConfig.layout == nullptr) {
-        f.out.Item("not read: the run ended before");
+    const auto& steps = f.run.trace.steps;
+    if (steps.empty() || steps.front().name != "yellix.cfg") {
+        f.out.Item("not read: the run ends before");
         return;
     }
     f.out.Item("phrase: " + Shown(state.ConfiguredPhrase.View()));
@@ -782,6 +783,10 @@ void ShowVerdict(Findings& f, CheckReport& report) {
         const auto& nodes = f.run.occupied;
         f.out.Line("A run would send " + Number(static_cast<std::uint64_t>(f.answered)) + (f.answered == 1 ? " line" : " lines") +
                    " to node" + (nodes.size() == 1 ? " " : "s ") + NodeList(nodes) + ", then empty the answer file." + notice);
+        return;
+    }
+    if (f.run.ending.kind == Ending::Kind::Interrupted) {
+        f.out.Line("The check was asked to end before the run's file work: no verdict.");
         return;
     }
     const Stop stop = f.run.ending.kind == Ending::Kind::Report ? ReportStop(f) : PlainStop(f);
