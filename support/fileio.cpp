@@ -114,6 +114,19 @@ IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name) {
                     TextFile::State::Reading);
 }
 
+IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_t offset) {
+    if (IoErrorCode code = OpenTextForReading(file, name)) return code;
+    if (offset == 0) return kIoOk;
+    if (IoErrorCode code = SystemSeek(file.handle, offset)) {
+        CloseFile(file);
+        return code;
+    }
+    file.read = offset;
+    return kIoOk;
+}
+
+std::uint64_t ConsumedBytes(const TextFile& file) { return file.read - (file.fill - file.position); }
+
 IoErrorCode SkipLine(TextFile& file) {
     if (file.state != TextFile::State::Reading) return kIoNotOpenForReading;
     int byte = 0;
@@ -153,6 +166,20 @@ IoErrorCode AtEndOfText(TextFile& file, bool& atEnd) {
 IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name) {
     return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, false});
 }
+
+IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed) {
+    existed = false;
+    RecordFile file;
+    const IoErrorCode code = OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateNew, false});
+    if (ExistsAlready(code)) {
+        existed = true;
+        return kIoOk;
+    }
+    if (code != kIoOk) return code;
+    return CloseFile(file);
+}
+
+IoErrorCode EraseFile(const CountedString& name) { return SystemErase(SystemName(name).text); }
 
 IoErrorCode EmptyFile(RecordFile& file) {
     if (!file.open) return kIoNotOpen;
@@ -195,6 +222,19 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
     file.position += bytes;
     got = bytes / file.recordSize;
     return kIoOk;
+}
+
+IoErrorCode FileSize(RecordFile& file, std::uint64_t& size) {
+    size = 0;
+    if (!file.open) return kIoNotOpen;
+    return SystemSize(file.handle, size);
+}
+
+IoErrorCode ReadBytesAt(RecordFile& file, std::uint64_t offset, void* data, std::uint32_t size,
+                        std::uint32_t& got) {
+    got = 0;
+    if (!file.open) return kIoNotOpen;
+    return SystemReadAt(file.handle, offset, data, size, got);
 }
 
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count) {

@@ -26,8 +26,13 @@ int CreationFlags(Creation creation) {
     switch (creation) {
         case Creation::ExistingOnly: return 0;
         case Creation::CreateIfAbsent: return O_CREAT;
+        case Creation::CreateNew: return O_CREAT | O_EXCL;
     }
     return 0;
+}
+
+std::uint64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u + static_cast<std::uint64_t>(time.tv_nsec);
 }
 
 }  // namespace
@@ -63,6 +68,8 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     opened.volume = static_cast<std::uint64_t>(status.st_dev);
     opened.file = static_cast<std::uint64_t>(status.st_ino);
     opened.size = static_cast<std::uint64_t>(status.st_size);
+    opened.modified = Nanoseconds(status.st_mtim);
+    opened.changed = Nanoseconds(status.st_ctim);
     return kIoOk;
 }
 
@@ -93,6 +100,24 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
         RetryOnInterrupt([&] { return sys::ftruncate(Descriptor(handle), static_cast<off_t>(size)); });
     return result == 0 ? kIoOk : LastError();
 }
+
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
+    return sys::lseek(Descriptor(handle), static_cast<off_t>(offset), SEEK_SET) < 0 ? LastError() : kIoOk;
+}
+
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
+    struct stat status {};
+    size = 0;
+    if (sys::fstat(Descriptor(handle), &status) != 0) return LastError();
+    size = static_cast<std::uint64_t>(status.st_size);
+    return kIoOk;
+}
+
+IoErrorCode SystemErase(const char* name) {
+    return RetryOnInterrupt([&] { return sys::unlink(name); }) == 0 ? kIoOk : LastError();
+}
+
+bool ExistsAlready(IoErrorCode code) { return code == CodeFromSystemError(EEXIST); }
 
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
     struct flock lock {};

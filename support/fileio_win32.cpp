@@ -22,7 +22,16 @@ DWORD Access(OpenMode mode) {
 }
 
 DWORD Disposition(Creation creation) {
-    return creation == Creation::ExistingOnly ? OPEN_EXISTING : OPEN_ALWAYS;
+    switch (creation) {
+        case Creation::ExistingOnly: return OPEN_EXISTING;
+        case Creation::CreateIfAbsent: return OPEN_ALWAYS;
+        case Creation::CreateNew: return CREATE_NEW;
+    }
+    return OPEN_EXISTING;
+}
+
+std::uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -65,6 +74,9 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     opened.volume = information.dwVolumeSerialNumber;
     opened.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     opened.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    // The last write in 100 ns steps (2 s on FAT); the system keeps no time of a rename here.
+    opened.modified = Ticks(information.ftLastWriteTime);
+    opened.changed = 0;
     return kIoOk;
 }
 
@@ -99,6 +111,20 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
         return LastError();
     }
     return kIoOk;
+}
+
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) ? kIoOk : LastError();
+}
+
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) { return FileSize(handle, size); }
+
+IoErrorCode SystemErase(const char* name) { return DeleteFileA(name) ? kIoOk : LastError(); }
+
+bool ExistsAlready(IoErrorCode code) {
+    return code == CodeFromSystemError(ERROR_FILE_EXISTS) || code == CodeFromSystemError(ERROR_ALREADY_EXISTS);
 }
 
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {

@@ -1,5 +1,9 @@
 // The terminal on POSIX: VT sequences on the controlling terminal, never on standard output, so
-// that a door runner's redirections see nothing of the drawing. No terminal draws nothing.
+// that a door runner's redirections see nothing of the drawing. No terminal draws nothing. The
+// terminal is written without waiting: one stopped by XOFF, or a slow line whose buffer is full,
+// takes what it takes and the rest is dropped, so that drawing never holds up the file work (nor
+// keeps a run that holds the run lock from letting go). The open is the run's own, so the flag
+// changes nothing for the other users of the terminal.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -13,7 +17,7 @@ namespace {
 
 class PosixTerminal final : public Terminal, private ByteSink {
 public:
-    PosixTerminal() : fd_(open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC)) {}
+    PosixTerminal() : fd_(open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)) {}
 
     void Size(int& columns, int& rows) override {
         winsize size{};
@@ -49,7 +53,7 @@ public:
     void Flush() override { vt_.Flush(); }
 
 private:
-    // What the terminal refuses is dropped.
+    // What the terminal refuses, or has no room for now, is dropped.
     void Write(const char* bytes, int count) override {
         int done = 0;
         while (done < count) {

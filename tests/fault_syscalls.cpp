@@ -178,4 +178,13 @@ int close(int fd) {
     return result;
 }
 
+int unlink(const char* path) {
+    Injector& in = injector();
+    if (in.Hit("unlink", Injector::Base(path)) && in.error) {
+        errno = in.error;
+        return -1;
+    }
+    return ::unlink(path);
+}
+
 }  // namespace sys
