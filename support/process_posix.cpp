@@ -79,7 +79,7 @@ void EndAsRequested(int request) {
 }
 
 void PauseBriefly(std::uint32_t milliseconds) {
-    timespec pause{0, static_cast<long>(milliseconds) * 1000000L};
+    timespec pause{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
 }
