@@ -172,4 +172,131 @@ TEST(BbsRename, FileThatArrivesJustBeforeTheCreateIsLeftAsItIs) {
     EXPECT_EQ(bbs.Entries(3), std::vector<std::string>{kJoeLine});
 }
 
+// Whole entries of earlier messages up to gap bytes short of the end of a page, so that the next
+// entry runs across it.
+std::string NearAPageEnd(std::mt19937& random, std::size_t gap) {
+    const std::size_t target = 4096 - gap;
+    std::string bytes;
+    while (target - bytes.size() > 256) bytes += Entry("^1earlier " + std::string(50 + random() % 150, 'e'));
+    return bytes + Entry(std::string(target - bytes.size() - 1, 'f'));
+}
+
+// A file as a killed run leaves it: an entry cut where the page ends.
+std::string CutAtAPageEnd(std::mt19937& random, const std::string& line) {
+    const std::string whole = NearAPageEnd(random, 1 + random() % 60) + Entry(line);
+    return whole.substr(0, 4096);
+}
+
+// The entries read from the offset on, as the BBS reads when it has read up to there already.
+MessageFile ReadFrom(const std::string& bytes, std::size_t offset) { return ParseMessageFile(bytes.substr(offset)); }
+
+// Runs killed at random moments while every message file stands just short of the end of a page:
+// a run killed in the middle of an append leaves an entry cut at the page's end. The next run to
+// append completes it first, so that every later entry is read whole, both by a reader that
+// starts at the beginning of the file and by one that had read up to the cut.
+TEST(KilledRuns, EntryCutAtAPageEndNeverBreaksTheEntriesAfterIt) {
+    constexpr int kNodes = 64;
+    constexpr int kRuns = 300;
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kNodes, 1)));
+    std::mt19937 random(20);
+    auto file = [](int node) { return "node/MESSAGE." + std::to_string(node); };
+    std::vector<std::size_t> cutAt(kNodes + 1, 0);  // where a cut entry was left, 0 for none
+    for (int node = 1; node <= kNodes; ++node) bbs.Write(file(node), NearAPageEnd(random, 1 + random() % 60));
+    // Two files start cut, as an earlier killed run left them.
+    for (int node : {1, 2}) {
+        bbs.Write(file(node), CutAtAPageEnd(random, kJoeLine));
+        cutAt[node] = 4096;
+    }
+    int cuts = 2;
+    int completed = 0;
+    auto look = [&](const std::string& line, bool final) {
+        for (int node = 1; node <= kNodes; ++node) {
+            const std::string bytes = ReadFile(bbs / file(node));
+            const MessageFile parsed = ParseMessageFile(bytes);
+            if (!parsed.whole) {
+                EXPECT_EQ(bytes.size() % 4096, 0u) << node;  // cut only where a page ends
+                EXPECT_FALSE(final) << node;
+                if (cutAt[node] != bytes.size()) ++cuts;
+                cutAt[node] = bytes.size();
+                continue;
+            }
+            if (cutAt[node] != 0 && bytes.size() > cutAt[node]) {
+                const MessageFile fromTheCut = ReadFrom(bytes, cutAt[node]);
+                EXPECT_TRUE(fromTheCut.whole) << node;
+                EXPECT_EQ(parsed.entries.back(), fromTheCut.entries.back()) << node;
+                if (final) {
+                    EXPECT_EQ(parsed.entries.back(), line) << node;
+                }
+                ++completed;
+                cutAt[node] = 0;
+            }
+            if (final) {
+                EXPECT_EQ(parsed.entries.back(), line) << node;
+            } else if (bytes.size() > 4096 && cutAt[node] == 0) {
+                // The BBS deletes a node's file when a call starts; the next caller's file fills up again.
+                bbs.Write(file(node), NearAPageEnd(random, 1 + random() % 60));
+            }
+        }
+    };
+    for (int run = 0; run < kRuns; ++run) {
+        bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "run " + std::to_string(run)));
+        const pid_t child = StartRun(bbs.path(), "1");
+        usleep(static_cast<useconds_t>(random() % 4000));
+        kill(child, SIGKILL);
+        ExitStatusOf(child);
+        look("", false);
+    }
+    // One file cut just before the last run, which nobody kills.
+    bbs.Write(file(kNodes), CutAtAPageEnd(random, kJoeLine));
+    cutAt[kNodes] = 4096;
+    bbs.Write("ans/YLLIX1.ASW", kJoe);
+    const YellixRun last(bbs.path(), {"1"});
+    EXPECT_EQ(last.run.exitStatus, 0);
+    look(kJoeLine, true);
+    EXPECT_GE(completed, 3);
+    std::cout << "killed runs: " << kRuns << " runs killed, " << cuts << " entries cut at a page end, " << completed
+              << " completed by the next run, every later entry whole\n";
+}
+
+// How a cut entry is completed, for every kind of gap: from the start of the file the cut entry takes
+// the completion as its text; from the cut on, the completion reads as entries of its own (one
+// entry of NULs, or NULs each an empty entry where that entry's length byte would be a control
+// character); either way the new entry follows whole. A file of whole pages that ends in a whole
+// entry is left as it is.
+TEST(KilledRuns, CompletionOfACutEntryForEveryGap) {
+    std::mt19937 random(4);
+    struct Case {
+        std::uint32_t missing;  // bytes of the cut entry that never landed; 0: a whole last entry
+        std::size_t entriesFromTheCut;  // the completion's own entries, as read from the cut on
+    } cases[] = {{1, 1}, {2, 2}, {31, 31}, {32, 32}, {33, 1}, {34, 1}, {100, 1}, {255, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+        bbs.Write("ans/YLLIX1.ASW", kJoe);
+        const std::string cutLine(255, 'c');  // a length byte of 255, and 256 - missing bytes of it landed
+        const std::size_t present = c.missing == 0 ? 0 : 256 - c.missing;
+        std::string before = NearAPageEnd(random, present == 0 ? 300 : present);
+        while (before.size() + present < 4096) before += Entry("");  // pages whole, as the kernel cuts
+        const std::string file = before + Entry(cutLine).substr(0, present);
+        ASSERT_EQ(file.size(), 4096u) << c.missing;
+        bbs.Write("node/MESSAGE.1", file);
+        const YellixRun r(bbs.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, 0) << c.missing;
+        const std::string after = ReadFile(bbs / "node/MESSAGE.1");
+        EXPECT_EQ(after.substr(0, 4096), file) << c.missing;  // nothing the BBS may have read is changed
+        EXPECT_EQ(after.size(), 4096 + c.missing + kJoeLine.size() + 1) << c.missing;
+        const MessageFile fromTheStart = ParseMessageFile(after);
+        EXPECT_TRUE(fromTheStart.whole) << c.missing;
+        EXPECT_EQ(fromTheStart.entries.back(), kJoeLine) << c.missing;
+        const MessageFile fromTheCut = ReadFrom(after, 4096);
+        EXPECT_TRUE(fromTheCut.whole) << c.missing;
+        ASSERT_EQ(fromTheCut.entries.size(), c.entriesFromTheCut + 1) << c.missing;
+        EXPECT_EQ(fromTheCut.entries.back(), kJoeLine) << c.missing;
+        for (std::size_t i = 0; i + 1 < fromTheCut.entries.size(); ++i) {
+            EXPECT_EQ(fromTheCut.entries[i], std::string(fromTheCut.entries[i].size(), '\0')) << c.missing;
+        }
+    }
+}
+
 }  // namespace
