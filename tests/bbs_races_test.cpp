@@ -299,4 +299,86 @@ TEST(KilledRuns, CompletionOfACutEntryForEveryGap) {
     }
 }
 
+// An answer file that may only be read, in a directory the run may write: the reset erases it and
+// creates it again empty, as the BBS's own reset did, so its answers go out once.
+TEST(ReadOnlyAnswerFile, IsDeliveredOnceAndLeftEmpty) {
+    for (const Family& f : kFamilies) {
+        FamilyTree bbs(f);
+        bbs.Write("misc/YLLIX1.ASW", kJoe + kAnn);
+        OpenToEveryone(bbs.path());
+        chmod((bbs / "misc/YLLIX1.ASW").c_str(), 0444);
+        RunOptions options;
+        options.inChild = DropRoot;
+        for (int run = 0; run < 2; ++run) {
+            const YellixRun r(bbs.path(), {"1"}, options);
+            EXPECT_EQ(r.run.exitStatus, 0) << f.name << run;
+            EXPECT_EQ(r.run.standardError, "") << f.name << run;
+            EXPECT_EQ(ReadFile(bbs / "misc/YLLIX1.ASW"), "") << f.name << run;
+        }
+        for (int node : {1, 3}) {
+            EXPECT_EQ(bbs.Entries(node), (std::vector<std::string>{kJoeLine, kAnnLine})) << f.name << node;
+        }
+    }
+}
+
+// A file that is no longer the one that was read (the BBS renamed another over it, of the same
+// size), yet cannot be written: neither erased nor emptied.
+TEST(ReadOnlyAnswerFile, AnotherFileInItsPlaceIsNeitherErasedNorEmptied) {
+    const Family& f = kFamilies[0];
+    const std::size_t resetOpen = ResetOpenCall(f);
+    ASSERT_GT(resetOpen, 0u);
+    FamilyTree bbs(f);
+    const std::string other = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodez");  // the same size
+    bbs.Write("misc/new.ASW", other);
+    OpenToEveryone(bbs.path());
+    chmod((bbs / "misc/new.ASW").c_str(), 0444);
+    RunOptions options;
+    options.program = YELLIX_FAULTS_PATH;
+    const std::string swap = std::to_string(resetOpen) + ":" + (bbs / "misc/new.ASW") + ":" + (bbs / "misc/YLLIX1.ASW");
+    options.inChild = [swap] {
+        DropRoot();
+        setenv("YELLIX_FAULT", "0", 1);
+        setenv("YELLIX_FAULT_SWAP", swap.c_str(), 1);
+    };
+    const YellixRun r(bbs.path(), {"1"}, options);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(bbs / "misc/YLLIX1.ASW"), other);
+    EXPECT_EQ(bbs.Entries(1), std::vector<std::string>{kJoeLine});
+}
+
+// Between two blocks the answer file is closed while the line goes out, and opened again where
+// it stopped; a file put in its place meanwhile (or none) ends the reading there, unreset.
+TEST(AnswerFileBetweenBlocks, IsClosedWhileALineGoesOut) {
+    FamilyTree bbs(kFamilies[1]);
+    bbs.Write("misc/YLLIX1.ASW", kJoe + kAnn);
+    const std::string log = bbs / "fault.log";
+    const YellixRun r = FaultsRun(bbs.path(), {{"YELLIX_FAULT_LOG", log}});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    const std::string trace = ReadFile(log);
+    const std::size_t closed = CallNumber(trace, "close YLLIX1.ASW 1");
+    const std::size_t sending = CallNumber(trace, "write MESSAGE.1 1");
+    const std::size_t reopened = CallNumber(trace, "open YLLIX1.ASW 2");
+    const std::size_t second = CallNumber(trace, "write MESSAGE.1 2");
+    EXPECT_LT(closed, sending);
+    EXPECT_LT(CallNumber(trace, "write MESSAGE.3 1"), reopened);
+    EXPECT_LT(CallNumber(trace, "close YLLIX1.ASW 2"), second);
+    EXPECT_EQ(bbs.Entries(1), (std::vector<std::string>{kJoeLine, kAnnLine}));
+    EXPECT_EQ(ReadFile(bbs / "misc/YLLIX1.ASW"), "");
+
+    for (const bool gone : {false, true}) {
+        FamilyTree replaced(kFamilies[1]);
+        replaced.Write("misc/YLLIX1.ASW", kJoe + kAnn);
+        replaced.Write("misc/new.ASW", kJoe + kAnn + kAnn);
+        const std::string from = gone ? replaced / "misc/YLLIX1.ASW" : replaced / "misc/new.ASW";
+        const std::string to = gone ? replaced / "deleted" : replaced / "misc/YLLIX1.ASW";
+        const YellixRun cut = FaultsRun(replaced.path(), {{"YELLIX_FAULT_SWAP", std::to_string(reopened) + ":" + from + ":" + to}});
+        EXPECT_EQ(cut.run.exitStatus, 0) << gone;
+        EXPECT_EQ(replaced.Entries(1), std::vector<std::string>{kJoeLine}) << gone;  // the rest is the next run's
+        EXPECT_EQ(replaced.Exists("misc/YLLIX1.ASW"), !gone) << gone;
+        if (!gone) {
+            EXPECT_EQ(ReadFile(replaced / "misc/YLLIX1.ASW"), kJoe + kAnn + kAnn);
+        }
+    }
+}
+
 }  // namespace
