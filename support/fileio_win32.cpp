@@ -121,7 +121,21 @@ IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
 
 IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) { return FileSize(handle, size); }
 
-IoErrorCode SystemErase(const char* name) { return DeleteFileA(name) ? kIoOk : LastError(); }
+// A read-only file is deleted as on POSIX, where only the directory decides: its read-only
+// attribute is taken off first, and put back where the delete fails all the same.
+IoErrorCode SystemErase(const char* name) {
+    if (DeleteFileA(name)) return kIoOk;
+    const IoErrorCode refused = LastError();
+    const DWORD attributes = GetFileAttributesA(name);
+    if (refused != CodeFromSystemError(ERROR_ACCESS_DENIED) || attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_READONLY) || !SetFileAttributesA(name, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        return refused;
+    }
+    if (DeleteFileA(name)) return kIoOk;
+    const IoErrorCode failed = LastError();
+    SetFileAttributesA(name, attributes);
+    return failed;
+}
 
 bool ExistsAlready(IoErrorCode code) {
     return code == CodeFromSystemError(ERROR_FILE_EXISTS) || code == CodeFromSystemError(ERROR_ALREADY_EXISTS);
