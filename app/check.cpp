@@ -305,8 +305,9 @@ void CheckAnswers(Findings& f) {
     CheckLineEnds(f.out, "the answer file", reader.name);
     RecordFile reset;
     if (IoErrorCode code = OpenRecordFile(reset, reader.name, 1, kReadWriteDenyNone)) {
-        f.out.Warn("it cannot be opened for writing (" + Code(code) + "): a run sends its lines and then ends with " +
-                   ReportText(code, CheckSite::AnswerReopen) + ", and the next run sends them again");
+        f.out.Warn("it cannot be opened for writing (" + Code(code) + "): a run erases it and creates it again "
+                   "empty, which the answer directory's permissions must allow, or it ends with " +
+                   ReportText(code, CheckSite::AnswerErase) + " and the next run sends the lines again");
     } else {
         CloseFile(reset);
     }
