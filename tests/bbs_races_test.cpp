@@ -90,6 +90,12 @@ std::size_t ResetOpenCall(const Family& f) {
     return CallNumber(ReadFile(log), "open YLLIX1.ASW 2");
 }
 
+// The fault hook's rename that makes the answer file vanish just before the call, as the BBS's
+// delete does.
+std::string GoneBefore(std::size_t call, const FamilyTree& bbs) {
+    return std::to_string(call) + ":" + (bbs / "misc/YLLIX1.ASW") + ":" + (bbs / "deleted");
+}
+
 // The BBS's rename of its new answer file onto the name, as a system does that refuses to rename
 // onto an existing name; true when it landed.
 bool RenameRefusingAnExistingName(const std::string& from, const std::string& to) {
@@ -118,8 +124,7 @@ TEST(BbsRename, ResetBetweenTheBbsDeleteAndItsRenameLosesNoAnswer) {
             _exit(RenameRefusingAnExistingName(temporary, name) ? 0 : 1);
         }
         // The delete, as the run sees it: the name is gone just before the reset looks at it.
-        const YellixRun first =
-            FaultsRun(bbs.path(), {{"YELLIX_FAULT_SWAP", std::to_string(resetOpen) + ":" + name + ":" + (bbs / "deleted")}});
+        const YellixRun first = FaultsRun(bbs.path(), {{"YELLIX_FAULT_SWAP", GoneBefore(resetOpen, bbs)}});
         EXPECT_EQ(first.run.exitStatus, 0) << f.name;
         EXPECT_EQ(ExitStatusOf(theBbs), 0) << f.name << ": the BBS's rename was refused";
         EXPECT_FALSE(bbs.Exists("misc/RENEGADE.$$$")) << f.name;
@@ -137,39 +142,31 @@ TEST(BbsRename, ResetBetweenTheBbsDeleteAndItsRenameLosesNoAnswer) {
 }
 
 // Where the answer file is simply gone at the reset (a sysop removed it), the reset gives the BBS's
-// rename its second and then creates the file empty, so that the next user's answers can be written.
-TEST(BbsRename, AnswerFileGoneForGoodIsCreatedEmptyAfterTheGrace) {
-    const Family& f = kFamilies[0];
-    const std::size_t resetOpen = ResetOpenCall(f);
-    ASSERT_GT(resetOpen, 0u);
-    FamilyTree bbs(f);
-    const std::string name = bbs / "misc/YLLIX1.ASW";
-    const auto start = std::chrono::steady_clock::now();
-    const YellixRun r = FaultsRun(bbs.path(), {{"YELLIX_FAULT_SWAP", std::to_string(resetOpen) + ":" + name + ":" + (bbs / "deleted")}});
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(r.run.exitStatus, 0);
-    EXPECT_EQ(ReadFile(name), "");
-    EXPECT_GE(took, std::chrono::milliseconds(1000));
-    EXPECT_EQ(bbs.Entries(1), std::vector<std::string>{kJoeLine});
-}
-
-// A file renamed onto the name in the moment between the grace and the create is never emptied.
-TEST(BbsRename, FileThatArrivesJustBeforeTheCreateIsLeftAsItIs) {
-    const Family& f = kFamilies[2];
-    const std::size_t resetOpen = ResetOpenCall(f);
-    ASSERT_GT(resetOpen, 0u);
-    FamilyTree bbs(f);
-    const std::string name = bbs / "misc/YLLIX1.ASW";
-    bbs.Write("misc/new.ASW", kJoe + kAnn);
-    // The reset's open finds the name gone; the next call, the create, finds the BBS's file.
-    const std::string swaps = std::to_string(resetOpen) + ":" + name + ":" + (bbs / "deleted") + ";" +
-                              std::to_string(resetOpen + 1) + ":" + (bbs / "misc/new.ASW") + ":" + name;
-    const std::string log = bbs / "fault.log";
-    const YellixRun r = FaultsRun(bbs.path(), {{"YELLIX_FAULT_SWAP", swaps}, {"YELLIX_FAULT_LOG", log}});
-    EXPECT_EQ(r.run.exitStatus, 0);
-    EXPECT_EQ(CallNumber(ReadFile(log), "open YLLIX1.ASW 3"), resetOpen + 1);  // the create was that call
-    EXPECT_EQ(ReadFile(name), kJoe + kAnn);
-    EXPECT_EQ(bbs.Entries(3), std::vector<std::string>{kJoeLine});
+// rename its second and then creates the file empty, so that the next user's answers can be
+// written; a file renamed onto the name in the moment between the grace and the create is never
+// emptied.
+TEST(BbsRename, AnswerFileGoneAtTheResetIsCreatedOnlyWhereStillAbsent) {
+    for (const bool arrives : {false, true}) {
+        const Family& f = kFamilies[arrives ? 2 : 0];
+        const std::size_t resetOpen = ResetOpenCall(f);
+        ASSERT_GT(resetOpen, 0u);
+        FamilyTree bbs(f);
+        const std::string name = bbs / "misc/YLLIX1.ASW";
+        bbs.Write("misc/new.ASW", kJoe + kAnn);
+        // The reset's open finds the name gone; where the BBS's file arrives, the next call (the
+        // create) finds it there.
+        const std::string swaps =
+            GoneBefore(resetOpen, bbs) +
+            (arrives ? ";" + std::to_string(resetOpen + 1) + ":" + (bbs / "misc/new.ASW") + ":" + name : "");
+        const std::string log = bbs / "fault.log";
+        const auto start = std::chrono::steady_clock::now();
+        const YellixRun r = FaultsRun(bbs.path(), {{"YELLIX_FAULT_SWAP", swaps}, {"YELLIX_FAULT_LOG", log}});
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << arrives;
+        EXPECT_EQ(r.run.exitStatus, 0) << arrives;
+        EXPECT_EQ(CallNumber(ReadFile(log), "open YLLIX1.ASW 3"), resetOpen + 1) << arrives;  // the create
+        EXPECT_EQ(ReadFile(name), arrives ? kJoe + kAnn : "") << arrives;
+        EXPECT_EQ(bbs.Entries(1), std::vector<std::string>{kJoeLine}) << arrives;
+    }
 }
 
 // Whole entries of earlier messages up to gap bytes short of the end of a page, so that the next

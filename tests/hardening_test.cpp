@@ -166,14 +166,7 @@ struct SignalRun {
         run = new YellixRun(bbs.path(), {"1"}, options);
     }
     ~SignalRun() { delete run; }
-    int Served(int nodes) const {
-        int served = 0;
-        for (int n = 1; n <= nodes; ++n) {
-            const std::string name = "node/MESSAGE." + std::to_string(n);
-            served += bbs.Exists(name) && ReadFile(bbs / name) == Entry(kLine) ? 1 : 0;
-        }
-        return served;
-    }
+    int Served(int nodes) const { return NodesHolding(bbs, nodes, Entry(kLine)); }
 };
 
 // A hang-up or a termination in the middle of the delivery waits until the run is done: every

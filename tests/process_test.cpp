@@ -22,14 +22,7 @@ namespace {
 const std::string kAnswers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
 const std::string kLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
 
-int Served(const BbsTree& bbs, int nodes) {
-    int served = 0;
-    for (int n = 1; n <= nodes; ++n) {
-        const std::string name = "node/MESSAGE." + std::to_string(n);
-        served += bbs.Exists(name) && ReadFile(bbs / name) == Entry(kLine) ? 1 : 0;
-    }
-    return served;
-}
+int Served(const BbsTree& bbs, int nodes) { return NodesHolding(bbs, nodes, Entry(kLine)); }
 
 // A signal that the caller set to be ignored (nohup, a background job, a BBS that ignores Ctrl-C
 // for its doors) is no request to end: sent before the work or in the middle of it, the run
