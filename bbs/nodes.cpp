@@ -92,6 +92,13 @@ IoErrorCode AppendWhole(RecordFile& file, std::uint64_t size, const CountedStrin
     return AppendEntry(file, bytes, fill + message.length + 1u);
 }
 
+// What the listing showed at the node's name.
+Listed ListedAt(const MessageFileKinds& seen, int node) {
+    if (!seen.listed) return Listed::Unknown;
+    if (!seen.present[node]) return Listed::Absent;
+    return seen.kinds[node] == EntryKind::Regular ? Listed::Regular : Listed::Unknown;
+}
+
 }  // namespace
 
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
@@ -122,9 +129,8 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
         if (NodeUser(table.records + index * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
         const bool other = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other;
-        const bool regular = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Regular;
         const DeliveryOutcome delivered =
-            other ? DeliveryOutcome{Step::Unreachable, kIoOk, node} : DeliverToNode(files, node, message, regular);
+            other ? DeliveryOutcome{Step::Unreachable, kIoOk, node} : DeliverToNode(files, node, message, ListedAt(seen, node));
         // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
         // run before the reset, every node from the later answers.
         if (delivered.step == Step::Unreachable) {
@@ -140,19 +146,19 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
 }
 
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
-                              bool listedRegular) {
+                              Listed listed) {
     using Step = DeliveryOutcome::Step;
     CountedString fileName;
     CountedString name;
     RecordFile file;
     if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
         !HostFileName(files.directory, fileName.View(), name) ||
-        CreateForAppending(file, name, listedRegular) != kIoOk) {
+        CreateForAppending(file, name, listed) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The size as the open found it; a file that the listing showed was opened without asking.
     std::uint64_t size = file.opened.size;
-    IoErrorCode appended = listedRegular ? FileSize(file, size) : kIoOk;
+    IoErrorCode appended = listed == Listed::Regular ? FileSize(file, size) : kIoOk;
     // The stored form: the length byte, then the characters.
     if (appended == kIoOk) appended = AppendWhole(file, size, message);
     const IoErrorCode closed = CloseFile(file);

@@ -73,8 +73,8 @@ struct DeliveryOutcome {
 // to passedOver: the other nodes are served all the same.
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
                                        const CountedString& message, NodeSet* passedOver = nullptr);
-// listedRegular: a listing of the directory has just shown the node's file as a regular file.
-// An entry that a killed run left cut short at the end of the file is completed first, so that
-// the new one, and every one after it, is read whole.
+// listed: what a listing of the directory has just shown at the node's file name. An entry that a
+// killed run left cut short at the end of the file is completed first, so that the new one, and
+// every one after it, is read whole.
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
-                              bool listedRegular = false);
+                              Listed listed = Listed::Unknown);

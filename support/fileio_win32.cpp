@@ -57,7 +57,16 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     // FILE_APPEND_DATA writes whole between processes.
     const HANDLE file = CreateFileA(name, Access(request.mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, Disposition(request.creation), FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LastError();
+    if (file == INVALID_HANDLE_VALUE) {
+        const bool taken = request.creation == Creation::CreateNew && GetLastError() == ERROR_FILE_EXISTS;
+        return taken ? kIoNameTaken : LastError();
+    }
+    if (request.creation == Creation::CreateNew) {
+        // The file is the one this open made: a new disk file, and empty.
+        handle.native = reinterpret_cast<std::intptr_t>(file);
+        opened = {};
+        return kIoOk;
+    }
     // A directory never opens here (error 5); a device or a pipe opens, and is refused.
     BY_HANDLE_FILE_INFORMATION information{};
     DWORD refusal = 0;
@@ -135,10 +144,6 @@ IoErrorCode SystemErase(const char* name) {
     const IoErrorCode failed = LastError();
     SetFileAttributesA(name, attributes);
     return failed;
-}
-
-bool ExistsAlready(IoErrorCode code) {
-    return code == CodeFromSystemError(ERROR_FILE_EXISTS) || code == CodeFromSystemError(ERROR_ALREADY_EXISTS);
 }
 
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {

@@ -1,9 +1,11 @@
-// The terminal on POSIX: VT sequences on the controlling terminal, never on standard output, so
-// that a door runner's redirections see nothing of the drawing. No terminal draws nothing. The
-// terminal is written without waiting: one stopped by XOFF, or a slow line whose buffer is full,
-// takes what it takes and the rest is dropped, so that drawing never holds up the file work (nor
-// keeps a run that holds the run lock from letting go). The open is the run's own, so the flag
-// changes nothing for the other users of the terminal.
+// The terminal on POSIX: VT sequences on the controlling terminal, so that a door runner's
+// redirections see nothing of the drawing. A process without one (a door that a DOS emulator
+// starts as a host program) draws on standard output or standard error where that is a terminal;
+// into a pipe or a file nothing is drawn. No terminal draws nothing. The terminal is written
+// without waiting: one stopped by XOFF, or a slow line whose buffer is full, takes what it takes
+// and the rest is dropped, so that drawing never holds up the file work (nor keeps a run that
+// holds the run lock from letting go). The terminal is opened anew for that, so the flag changes
+// nothing for the other users of the terminal.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,9 +17,25 @@
 
 namespace {
 
+int OpenWithoutWaiting(const char* name) { return open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); }
+
+int OpenTerminal() {
+    const int tty = OpenWithoutWaiting("/dev/tty");
+    if (tty >= 0) return tty;
+    const int standards[] = {STDOUT_FILENO, STDERR_FILENO};
+    for (const int standard : standards) {
+        if (!isatty(standard)) continue;
+        // Opened again by its name: the descriptor itself is shared with the caller.
+        char name[128];
+        const int own = ttyname_r(standard, name, sizeof name) == 0 ? OpenWithoutWaiting(name) : -1;
+        return own >= 0 ? own : standard;
+    }
+    return -1;
+}
+
 class PosixTerminal final : public Terminal, private ByteSink {
 public:
-    PosixTerminal() : fd_(open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)) {}
+    PosixTerminal() : fd_(OpenTerminal()) {}
 
     void Size(int& columns, int& rows) override {
         winsize size{};

@@ -1,9 +1,10 @@
 // The Windows program under wine, end to end: the same BBS trees as the POSIX tests, with
 // relative and Windows paths in "RENEGADE.DAT", the endings with the system's own error numbers,
-// many runs at once, and the screen as wine's console draws it. Runs when YELLIX_WINDOWS_EXE
-// names the program (scripts/test does); skipped otherwise.
+// many runs at once, and the screen as wine's console draws it. Built where the POSIX build is
+// given the Windows program (YELLIX_WINDOWS_EXE, as scripts/test does).
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -33,7 +34,8 @@ YellixRun RunUnderWine(const std::string& directory, const std::vector<std::stri
 class UnderWine : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!WindowsProgram()) GTEST_SKIP() << "YELLIX_WINDOWS_EXE names no Windows program";
+        ASSERT_NE(WindowsProgram(), nullptr) << "YELLIX_WINDOWS_EXE names no Windows program";
+        setenv("WINEPREFIX", YELLIX_WINE_PREFIX, 0);
     }
 };
 
@@ -172,6 +174,48 @@ TEST_F(UnderWine, ScreenShowsTheBannerTheRuleAndTheColours) {
     const YellixRun usage = RunUnderWine(bbs.path(), {});
     EXPECT_EQ(usage.screen.Row(2), "Doh not the right parameters");
     EXPECT_EQ(usage.screen.Cell(2, 0).fg, AnsiIndex(13));
+}
+
+// yellix-show.exe beside it: the sample's message in the default scheme's colours from where the
+// cursor stands, then followed: an appended entry shows, a file created again is read from its
+// start, and Ctrl-C ends it with status 0.
+TEST_F(UnderWine, ShowListsAndFollowsAMessageFile) {
+    TempDir dir;
+    WriteSampleBbs(dir.path());
+    const std::string file = dir / "node/MESSAGE.2";
+    int steps = 0;
+    RunOptions options;
+    options.launcher = {WineRun()};
+    options.program = (std::filesystem::path(WindowsProgram()).parent_path() / "yellix-show.exe").string();
+    options.terminalOnStandardOutput = true;
+    options.rows = 40;
+    options.respond = InSteps({{"waiting for new entries",
+                                [&] {
+                                    std::ofstream(file, std::ios::binary | std::ios::app) << Entry("^3appended");
+                                    return "";
+                                }},
+                               {"appended",
+                                [&] {
+                                    std::filesystem::remove(file);
+                                    dir.Write("node/MESSAGE.2", Entry("^4new file") + Entry(std::string(90, '=')));
+                                    return "";
+                                }},
+                               {"entry 2, 90", [] { return "\x03"; }}},
+                              steps);
+    const YellixRun r(dir.path(), {"-f", "node\\MESSAGE.2"}, options);
+    const Screen& s = r.screen;
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(s.Row(0), "node\\MESSAGE.2");
+    EXPECT_EQ(s.Row(3), "Message from Joe Sysop on node 1:");
+    EXPECT_EQ(s.Cell(3, 0).fg, AnsiIndex(14));
+    EXPECT_EQ(s.Row(6), "Hello from node 1");
+    EXPECT_EQ(s.Row(9), "appended");
+    EXPECT_EQ(s.Row(10), "node\\MESSAGE.2 was created again");
+    EXPECT_EQ(s.Row(11), "entry 1, 10 characters:");
+    EXPECT_EQ(s.Row(12), "new file");
+    EXPECT_EQ(s.Cell(12, 0).fg, AnsiIndex(9));
+    for (int row = 0; row < 13; ++row) EXPECT_EQ(s.Row(row).find('^'), std::string::npos) << row;
 }
 
 // The answer file is closed while each line goes out and opened again for the next block; a node
