@@ -5,7 +5,7 @@ enable_language(ASM)
 
 # The node table is read a few records at a time: code, data, zero-filled storage and the stack
 # share the one 64 KB segment of a .COM.
-target_compile_definitions(yellix_core PUBLIC YELLIX_NODE_RECORDS_AT_ONCE=16)
+target_compile_definitions(yellix_core PUBLIC YELLIX_NODE_RECORDS_AT_ONCE=8)
 # Built for size in every configuration, after the configuration's own optimisation flags.
 target_compile_options(yellix_core PUBLIC $<$<COMPILE_LANGUAGE:CXX>:-Os>)
 

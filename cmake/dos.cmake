@@ -21,7 +21,7 @@ list(SORT yellix_cxx_configs COMPARE NATURAL)
 list(GET yellix_cxx_configs -1 yellix_cxx_config)
 string(REGEX REPLACE "^.*/c\\+\\+/([^/]+)/32/.*$" "\\1" yellix_gcc_version "${yellix_cxx_config}")
 
-set(yellix_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables")
+set(yellix_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections")
 set(CMAKE_C_FLAGS_INIT "${yellix_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 set(CMAKE_CXX_FLAGS_INIT "${yellix_dos_flags} -fno-exceptions -fno-rtti -isystem /usr/include/c++/${yellix_gcc_version} -isystem /usr/include/x86_64-linux-gnu/c++/${yellix_gcc_version}/32")
@@ -29,4 +29,4 @@ set(CMAKE_CXX_FLAGS_INIT "${yellix_dos_flags} -fno-exceptions -fno-rtti -isystem
 # A .COM file is the flat image of the segment from offset 0x100 on.
 find_program(YELLIX_DOS_LD NAMES ld.bfd ld REQUIRED)
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${YELLIX_DOS_LD} -m elf_i386 -nostdlib --no-dynamic-linker -T ${CMAKE_CURRENT_LIST_DIR}/../support/com_dos.ld -Map=<TARGET>.map <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+    "${YELLIX_DOS_LD} -m elf_i386 -nostdlib --no-dynamic-linker --gc-sections -T ${CMAKE_CURRENT_LIST_DIR}/../support/com_dos.ld -Map=<TARGET>.map <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

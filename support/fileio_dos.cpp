@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 constexpr int kNoMoreFiles = 18;
 constexpr int kLockViolation = 33;
@@ -91,7 +92,7 @@ bool CreateAbsent(const char* name, DosRegisters& r) {
 }
 
 // The drive, the time stamp and the size: DOS has no file numbers, and a file put in the place
-// of another is told by its time or its size.
+// of another is told by its time (2 s steps) or its size.
 IoErrorCode Identify(std::uint16_t handle, FileIdentity& identity) {
     DosRegisters r;
     r.ax = 0x4400;
@@ -104,7 +105,9 @@ IoErrorCode Identify(std::uint16_t handle, FileIdentity& identity) {
     r.ax = 0x5700;
     r.bx = handle;
     if (!DosCall(r)) return Failure(r);
-    identity.file = static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
+    identity.file = 0;
+    identity.modified = static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
+    identity.changed = 0;  // DOS keeps no time of a rename
     std::uint32_t end = 0;
     std::uint32_t start = 0;
     if (!Seek(handle, 2, 0, end, r) || !Seek(handle, 0, 0, start, r)) return Failure(r);
@@ -189,6 +192,52 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
     return Write(Handle(handle), nullptr, 0, written, r) ? kIoOk : Failure(r);
 }
 
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) { return SeekTo(handle, offset); }
+
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
+    // The end found by a seek there, and the position put back.
+    DosRegisters r;
+    std::uint32_t position = 0;
+    std::uint32_t end = 0;
+    std::uint32_t back = 0;
+    if (!Seek(Handle(handle), 1, 0, position, r) || !Seek(Handle(handle), 2, 0, end, r) ||
+        !Seek(Handle(handle), 0, position, back, r)) {
+        return Failure(r);
+    }
+    size = end;
+    return kIoOk;
+}
+
+// A read-only file is deleted as on the other systems, where only the directory decides: its
+// read-only attribute is taken off first, and put back where the delete fails all the same.
+IoErrorCode SystemErase(const char* name) {
+    DosRegisters r;
+    r.ax = 0x4100;
+    r.dx = Near(name);
+    if (DosCall(r)) return kIoOk;
+    const IoErrorCode refused = Failure(r);
+    DosRegisters attributes;
+    attributes.ax = 0x4300;
+    attributes.dx = Near(name);
+    if (refused != CodeFromSystemError(kAccessDenied) || !DosCall(attributes) || !(attributes.cx & 0x01)) {
+        return refused;
+    }
+    DosRegisters writable = attributes;
+    writable.ax = 0x4301;
+    writable.cx = static_cast<std::uint16_t>(attributes.cx & ~0x01);
+    writable.dx = Near(name);
+    if (!DosCall(writable)) return refused;
+    r = {};
+    r.ax = 0x4100;
+    r.dx = Near(name);
+    if (DosCall(r)) return kIoOk;
+    const IoErrorCode failed = Failure(r);
+    attributes.ax = 0x4301;
+    attributes.dx = Near(name);
+    DosCall(attributes);
+    return failed;
+}
+
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
     // Runs of this program append in turns under the run lock; the end is found just before the
     // one write.
@@ -260,3 +309,58 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     }
     return r.ax == kNoMoreFiles || r.ax == kFileNotFound ? kIoOk : Failure(r);
 }
+
+IoErrorCode SystemMayCreate(const char* name) {
+    // DOS has no permissions: a file can be made wherever its directory exists (a full disk or a
+    // write-protected one shows only at the creation).
+    char directory[kMaxLength + 2] = ".";
+    int cut = -1;
+    for (int i = 0; name[i] != '\0' && i < kMaxLength; ++i) {
+        if (IsSeparator(name[i]) || (i == 1 && name[i] == ':')) cut = i;
+    }
+    if (cut < 0) return kIoOk;  // the current directory
+    // A drive's root has no entry of its own to ask about: it always exists where the drive does.
+    const bool root = cut == 0 || (cut == 1 && name[1] == ':') || (cut == 2 && name[1] == ':');
+    const int length = root ? cut + 1 : cut;
+    for (int i = 0; i < length; ++i) directory[i] = name[i];
+    directory[length] = '\0';
+    DosRegisters r;
+    if (root) {
+        // The drive's current directory, asked of DOS for that drive: error 15 for no such drive.
+        char current[64];
+        r.ax = 0x4700;
+        r.dx = static_cast<std::uint16_t>(name[1] == ':' ? (name[0] | 0x20) - 'a' + 1 : 0);
+        r.si = Near(current);
+        return DosCall(r) ? kIoOk : Failure(r);
+    }
+    r.ax = 0x4300;
+    r.dx = Near(directory);
+    if (!DosCall(r)) return Failure(r);
+    return (r.cx & 0x10) ? kIoOk : CodeFromSystemError(kPathNotFound);
+}
+
+void SystemErrorText(int systemError, char* text, int size) {
+    // DOS keeps no words for its numbers: those a run can meet, as DOS's manuals name them.
+    struct Known {
+        int number;
+        const char* words;
+    };
+    static constexpr Known kKnown[] = {
+        {1, "function not supported"}, {2, "file not found"}, {3, "path not found"},
+        {4, "too many open files"}, {5, "access denied"}, {6, "invalid handle"},
+        {8, "insufficient memory"}, {12, "invalid access code"}, {15, "invalid drive"},
+        {19, "disk write-protected"}, {21, "drive not ready"}, {29, "write fault"},
+        {30, "read fault"}, {32, "sharing violation"}, {33, "lock violation"},
+        {36, "sharing buffer overflow"}, {39, "disk full"}, {80, "file exists"},
+        {82, "cannot make directory entry"}, {83, "fail on INT 24h (a critical error)"},
+    };
+    const char* words = "unknown error";
+    for (const Known& known : kKnown) {
+        if (known.number == systemError) words = known.words;
+    }
+    int n = 0;
+    for (; n + 1 < size && words[n] != '\0'; ++n) text[n] = words[n];
+    if (size > 0) text[n] = '\0';
+}
+
+bool SystemOpensDosPaths() { return true; }

@@ -29,6 +29,8 @@ struct OpenRequest {
     bool listedRegular = false;
     // A listing has just shown nothing at the name: a link put there since is not followed either.
     bool listedAbsent = false;
+    // Leave the file's access time as it is, where the system lets the caller do so.
+    bool keepAccessTime = false;
 };
 
 // Opens a regular file without waiting; any other kind of file fails (a directory with the
@@ -41,6 +43,12 @@ IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std:
 IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
                          std::uint32_t& got);
 IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size);
+// Moves the handle's own position, from which SystemRead reads, to the byte offset.
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset);
+// The file's size now.
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size);
+// Removes the name; a file that is open elsewhere is the system's to keep or refuse.
+IoErrorCode SystemErase(const char* name);
 // The whole entry at the end of a file opened for appending, or nothing of it.
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);
 // Tries once for an exclusive lock of the bytes; taken is false while another holds it.
@@ -48,3 +56,10 @@ IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t
 IoErrorCode SystemClose(FileHandle handle);
 // Hands each entry of the directory to visit until it returns false.
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);
+
+// Whether a file of this name, now absent, could be created: its directory exists, and this
+// process may add entries to it. Asks the system only, and changes nothing.
+IoErrorCode SystemMayCreate(const char* name);
+// The system's words for one of its own error numbers (not negated), NUL-terminated.
+void SystemErrorText(int systemError, char* text, int size);
+bool SystemOpensDosPaths();

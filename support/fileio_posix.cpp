@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "support/fileio_platform.h"
 #include "support/syscalls_posix.h"
@@ -32,6 +33,12 @@ int CreationFlags(Creation creation) {
     return 0;
 }
 
+int KeptTimes(const OpenRequest& request) { return request.keepAccessTime ? O_NOATIME : 0; }
+
+std::uint64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u + static_cast<std::uint64_t>(time.tv_nsec);
+}
+
 }  // namespace
 
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
@@ -43,7 +50,11 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     const int flags = AccessFlags(request.mode) | CreationFlags(request.creation) |
                       (request.append ? O_APPEND : 0) | (followNoLink ? O_NOFOLLOW : 0) | O_CLOEXEC |
                       O_NOCTTY | O_NONBLOCK;
-    const int fd = RetryOnInterrupt([&] { return sys::open(name, flags, 0666); });
+    int fd = RetryOnInterrupt([&] { return sys::open(name, flags | KeptTimes(request), 0666); });
+    // Only the file's owner may keep its access time; anyone else opens it as a run does.
+    if (fd < 0 && errno == EPERM && KeptTimes(request) != 0) {
+        fd = RetryOnInterrupt([&] { return sys::open(name, flags, 0666); });
+    }
     if (fd < 0) return request.creation == Creation::CreateNew && errno == EEXIST ? kIoNameTaken : LastError();
     if (request.creation == Creation::CreateNew || request.listedRegular) {
         // A new file is the one this open made: regular and empty. Of a listed one the listing told
@@ -67,6 +78,8 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     opened.volume = static_cast<std::uint64_t>(status.st_dev);
     opened.file = static_cast<std::uint64_t>(status.st_ino);
     opened.size = static_cast<std::uint64_t>(status.st_size);
+    opened.modified = Nanoseconds(status.st_mtim);
+    opened.changed = Nanoseconds(status.st_ctim);
     return kIoOk;
 }
 
@@ -96,6 +109,22 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
     const int result =
         RetryOnInterrupt([&] { return sys::ftruncate(Descriptor(handle), static_cast<off_t>(size)); });
     return result == 0 ? kIoOk : LastError();
+}
+
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
+    return sys::lseek(Descriptor(handle), static_cast<off_t>(offset), SEEK_SET) < 0 ? LastError() : kIoOk;
+}
+
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
+    struct stat status {};
+    size = 0;
+    if (sys::fstat(Descriptor(handle), &status) != 0) return LastError();
+    size = static_cast<std::uint64_t>(status.st_size);
+    return kIoOk;
+}
+
+IoErrorCode SystemErase(const char* name) {
+    return RetryOnInterrupt([&] { return sys::unlink(name); }) == 0 ? kIoOk : LastError();
 }
 
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
@@ -163,3 +192,30 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     sys::close(fd);
     return code;
 }
+
+IoErrorCode SystemMayCreate(const char* name) {
+    // The directory part of the name, as open would find it; no fault is injected here, as no run
+    // asks this.
+    char directory[kMaxLength + 2] = ".";
+    const char* slash = std::strrchr(name, '/');
+    if (slash != nullptr) {
+        const auto length = static_cast<std::size_t>(slash - name);
+        if (length >= sizeof directory) return CodeFromSystemError(ENAMETOOLONG);
+        std::memcpy(directory, name, length == 0 ? 1 : length);
+        directory[length == 0 ? 1 : length] = '\0';
+    }
+    struct stat status {};
+    if (::stat(directory, &status) != 0) return LastError();
+    if (!S_ISDIR(status.st_mode)) return CodeFromSystemError(ENOTDIR);
+    if (::faccessat(AT_FDCWD, directory, W_OK | X_OK, AT_EACCESS) != 0) return LastError();
+    return kIoOk;
+}
+
+void SystemErrorText(int systemError, char* text, int size) {
+    const char* words = std::strerror(systemError);
+    int i = 0;
+    for (; i + 1 < size && words[i] != '\0'; ++i) text[i] = words[i];
+    text[i] = '\0';
+}
+
+bool SystemOpensDosPaths() { return false; }

@@ -30,6 +30,10 @@ DWORD Disposition(Creation creation) {
     return OPEN_EXISTING;
 }
 
+std::uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 OVERLAPPED At(std::uint64_t offset) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -79,6 +83,9 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     opened.volume = information.dwVolumeSerialNumber;
     opened.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     opened.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    // The last write in 100 ns steps (2 s on FAT); the system keeps no time of a rename here.
+    opened.modified = Ticks(information.ftLastWriteTime);
+    opened.changed = 0;
     return kIoOk;
 }
 
@@ -113,6 +120,30 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
         return LastError();
     }
     return kIoOk;
+}
+
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) ? kIoOk : LastError();
+}
+
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) { return FileSize(handle, size); }
+
+// A read-only file is deleted as on POSIX, where only the directory decides: its read-only
+// attribute is taken off first, and put back where the delete fails all the same.
+IoErrorCode SystemErase(const char* name) {
+    if (DeleteFileA(name)) return kIoOk;
+    const IoErrorCode refused = LastError();
+    const DWORD attributes = GetFileAttributesA(name);
+    if (refused != CodeFromSystemError(ERROR_ACCESS_DENIED) || attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_READONLY) || !SetFileAttributesA(name, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        return refused;
+    }
+    if (DeleteFileA(name)) return kIoOk;
+    const IoErrorCode failed = LastError();
+    SetFileAttributesA(name, attributes);
+    return failed;
 }
 
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
@@ -169,3 +200,42 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     FindClose(search);
     return kIoOk;
 }
+
+IoErrorCode SystemMayCreate(const char* name) {
+    // The directory part of the name; the system's own access check of adding a file to it, on a
+    // handle of the directory that changes nothing.
+    char directory[MAX_PATH + 2] = ".";
+    int cut = -1;
+    for (int i = 0; name[i] != '\0'; ++i) {
+        if (name[i] == '\\' || name[i] == '/' || (i == 1 && name[i] == ':')) cut = i;
+    }
+    if (cut >= MAX_PATH) return CodeFromSystemError(ERROR_FILENAME_EXCED_RANGE);
+    if (cut >= 0) {
+        // "C:" alone is the drive's current directory; "C:\" and "\" keep their separator.
+        const int length = cut == 0 || name[cut] == ':' || (cut == 2 && name[1] == ':') ? cut + 1 : cut;
+        for (int i = 0; i < length; ++i) directory[i] = name[i];
+        directory[length] = '\0';
+    }
+    const DWORD attributes = GetFileAttributesA(directory);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return CodeFromSystemError(ERROR_PATH_NOT_FOUND);
+    const HANDLE handle = CreateFileA(directory, FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    CloseHandle(handle);
+    return kIoOk;
+}
+
+void SystemErrorText(int systemError, char* text, int size) {
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             static_cast<DWORD>(systemError), 0, text, static_cast<DWORD>(size), nullptr);
+    // The system ends its words with a full stop and CR LF; the report puts them in a line of its own.
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+    if (n == 0 && size > 0) {
+        const char unknown[] = "unknown error";
+        for (; n + 1 < static_cast<DWORD>(size) && n < sizeof unknown - 1; ++n) text[n] = unknown[n];
+    }
+    if (size > 0) text[n] = '\0';
+}
+
+bool SystemOpensDosPaths() { return true; }

@@ -123,6 +123,24 @@ void PauseBriefly(std::uint32_t milliseconds) {
     }
 }
 
+std::uint64_t MonotonicMilliseconds() {
+    // The BIOS counts timer ticks (about 18.2 a second) from midnight and starts again there:
+    // each new day that the count shows by running backwards is added.
+    constexpr std::uint32_t kTicksPerDay = 0x1800B0;
+    static std::uint32_t lastTick = 0;
+    static std::uint64_t earlierDays = 0;
+    std::uint32_t tick = 0;
+    // Read until two reads agree: the timer interrupt may change the count between its bytes.
+    for (std::uint32_t again = 1; tick != again;) {
+        again = tick;
+        tick = 0;
+        for (int i = 3; i >= 0; --i) tick = tick << 8 | BiosDataByte(static_cast<std::uint16_t>(0x6C + i));
+    }
+    if (tick < lastTick) earlierDays += kTicksPerDay;
+    lastTick = tick;
+    return (earlierDays + tick) * 10000 / 182;
+}
+
 void WriteStandardError(const char* text, int length) {
     std::uint16_t written = 0;
     WriteHandle(2, text, static_cast<std::uint16_t>(length), written);

@@ -37,6 +37,7 @@ inline int lock(int fd, struct flock* lock) { return ::fcntl(fd, F_SETLK, lock);
 inline off_t lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 inline int close(int fd) { return ::close(fd); }
+inline int unlink(const char* path) { return ::unlink(path); }
 
 #else
 
@@ -50,6 +51,7 @@ int lock(int fd, struct flock* lock);
 off_t lseek(int fd, off_t offset, int whence);
 int ftruncate(int fd, off_t length);
 int close(int fd);
+int unlink(const char* path);
 
 #endif
 

@@ -50,6 +50,12 @@ Expected Handled(int row, const std::string& message, bool node2 = false) {
     return {0, "", AnswerLeft::Intact, node2, false, row, message};
 }
 
+// A message file that cannot be opened: its node is passed over, the others served, the answer
+// file emptied.
+Expected PassedOver(const std::string& message, bool node2, bool node4) {
+    return {0, "", AnswerLeft::Empty, node2, node4, 5, message};
+}
+
 // What the failure tables give when this call fails with the error.
 Expected WhenFails(const Call& c, int e) {
     const std::string at = c.kind + " " + c.file + " " + std::to_string(c.ordinal);
@@ -75,14 +81,17 @@ Expected WhenFails(const Call& c, int e) {
     if (c.kind == "lock") return Normal();  // without the lock a run goes on: it only orders runs
     // Without the listing of the message directory, each open checks its file itself.
     if (at == "open node 1" || at == "close node 1") return Normal();
-    if (at == "open MESSAGE.2 1" || at == "fstat MESSAGE.2 1") return Handled(5, "Unable to Modify MESSAGE.2!!");
+    if (at == "open MESSAGE.2 1") return PassedOver("Unable to Modify MESSAGE.2!!", false, true);
+    // The listing showed the file: the open asked nothing, and the size comes from a query of its own.
+    if (at == "fstat MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
-    if (at == "open MESSAGE.4 1" || at == "fstat MESSAGE.4 1") return Handled(5, "Unable to Modify MESSAGE.4!!", true);
+    if (at == "open MESSAGE.4 1" || at == "fstat MESSAGE.4 1") return PassedOver("Unable to Modify MESSAGE.4!!", true, false);
     if (at == "write MESSAGE.4 1") return Fatal(e, CheckSite::MessageAppend, true);
     if (at == "close MESSAGE.4 1") return Fatal(e, CheckSite::MessageClose, true, true);
-    if (at == "open YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerReopen, true, true);
-    if (at == "fstat YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerReopen, true, true);
+    // A file that cannot be opened for writing is opened read-only to tell that it is the one
+    // read, then erased and created again.
+    if (at == "open YLLIX1.ASW 2" || at == "fstat YLLIX1.ASW 2") return Normal();
     if (at == "ftruncate YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerEmpty, true, true);
     if (at == "close YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerResetClose, true, true, AnswerLeft::Empty);
     ADD_FAILURE() << "no ending known for a failed " << at;

@@ -218,4 +218,63 @@ TEST_F(UnderWine, ShowListsAndFollowsAMessageFile) {
     for (int row = 0; row < 13; ++row) EXPECT_EQ(s.Row(row).find('^'), std::string::npos) << row;
 }
 
+// yellix-check.exe beside yellix.exe: the run's own steps under Windows' file system calls, its
+// verdict beside the real run's outcome, the system's words beside each number, and no warning
+// on Windows paths, which Windows opens as stored.
+TEST_F(UnderWine, CheckAgreesWithTheRun) {
+    const std::string check = (std::filesystem::path(WindowsProgram()).parent_path() / "yellix-check.exe").string();
+    for (const bool answers : {true, false}) {
+        TempDir dir;
+        WriteSampleBbs(dir.path());
+        dir.Write("yellix.cfg", "says\r\n");
+        dir.Write("ans/YLLIX1.INF", "Enter: *\r\n");
+        MapWineDrive('y', dir.path());
+        dir.Write("RENEGADE.DAT", ConfigRecord("Y:\\ANS\\", "y:\\node\\"));
+        if (!answers) std::filesystem::remove(dir / "ans/YLLIX1.ASW");
+        RunOptions options;
+        options.launcher = {WineRun()};
+        options.program = check;
+        const YellixRun verdict(dir.path(), {"1"}, options);
+        const std::string& text = verdict.run.standardOutput;
+        EXPECT_EQ(verdict.run.exitStatus, answers ? 0 : 1) << text;
+        EXPECT_EQ(text.find("is a DOS path"), std::string::npos) << text;
+        EXPECT_FALSE(dir.Exists("node/MESSAGE.4")) << text;
+        if (!answers) {
+            EXPECT_NE(text.find("(error 2, "), std::string::npos) << text;
+        }
+        const YellixRun r = RunUnderWine(dir.path(), {"1"});
+        const bool delivered = dir.Exists("ans/YLLIX1.ASW") && ReadFile(dir / "ans/YLLIX1.ASW").empty() &&
+                               dir.Exists("node/MESSAGE.4") && ReadFile(dir / "node/MESSAGE.4") == Entry(kLine);
+        EXPECT_EQ(delivered, answers);
+    }
+}
+
+// The answer file is closed while each line goes out and opened again for the next block; a node
+// whose file is a directory is passed over and the file emptied; an answer file that may only be
+// read is erased and created again empty.
+TEST_F(UnderWine, AnswerFileResetAndANodePassedOver) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1, 1, 1}));
+    bbs.MakeDir("node/MESSAGE.2");
+    const std::string second = AnswerFileOf("Ann", "5:44 PM", "me too");
+    bbs.Write("ans/YLLIX1.ASW", kAnswers + second);
+    const YellixRun r = RunUnderWine(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.screen.Row(5), "Unable to Modify MESSAGE.2!!");
+    const std::string both = Entry(kLine) + Entry(ExpectedLine("Ann", "says", "me too"));
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), both);
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.3"), both);
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    std::filesystem::permissions(bbs / "ans/YLLIX1.ASW", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    const YellixRun readOnly = RunUnderWine(bbs.path(), {"1"});
+    EXPECT_EQ(readOnly.run.exitStatus, 0);
+    EXPECT_EQ(readOnly.run.standardError, "");
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), both + Entry(kLine));
+}
+
 }  // namespace
