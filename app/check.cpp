@@ -286,7 +286,7 @@ void CheckAnswers(Findings& f) {
     AnswerReader reader;
     const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
     if (!AnswerFileName(f.answerDirectory, f.word, reader.name)) {
-        f.out.Item("the word cannot name an answer file (a path separator in it, or too long a name): a run shows "
+        f.out.Item("the word cannot name an answer file (a path separator or another character no DOS or Windows name may hold in it, or too long a name): a run shows "
                    "\"Can't open .ASW file\"");
         f.going = false;
         return;
