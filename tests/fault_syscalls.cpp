@@ -178,4 +178,35 @@ int close(int fd) {
     return result;
 }
 
+#ifdef YELLIX_LIST_WITH_GETDENTS
+ssize_t getdents(int fd, void* buffer, size_t count) {
+    return Transfer("getdents", fd, count, [&](size_t n) { return ::getdents64(fd, buffer, n); });
+}
+#else
+DIR* fdopendir(int fd) { return ::fdopendir(fd); }
+
+// Named "getdents" in the log as the Linux listing is, so that one trace serves both.
+struct dirent* readdir(DIR* directory) {
+    Injector& in = injector();
+    if (in.Hit("getdents", in.Name(dirfd(directory))) && in.error) {
+        errno = in.error;
+        return nullptr;
+    }
+    return ::readdir(directory);
+}
+
+int closedir(DIR* directory) {
+    Injector& in = injector();
+    const int fd = dirfd(directory);
+    const bool fail = in.Hit("close", in.Name(fd)) && in.error;
+    in.names.erase(fd);
+    const int result = ::closedir(directory);
+    if (fail) {
+        errno = in.error;
+        return -1;
+    }
+    return result;
+}
+#endif
+
 }  // namespace sys

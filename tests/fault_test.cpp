@@ -72,7 +72,7 @@ Expected WhenFails(const Call& c, int e) {
     if (c.kind == "pread" && c.file == "MULTNODE.DAT") return Fatal(e, CheckSite::NodeTableRead);
     if (c.kind == "lock") return Normal();  // without the lock a run goes on: it only orders runs
     // Without the listing of the message directory, each open checks its file itself.
-    if (at == "open node 1" || at == "close node 1") return Normal();
+    if (at == "open node 1" || at == "close node 1" || c.kind == "getdents") return Normal();
     if (at == "open MESSAGE.2 1" || at == "fstat MESSAGE.2 1") return Handled(5, "Unable to Modify MESSAGE.2!!");
     if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
@@ -189,7 +189,7 @@ TEST(FaultInjection, EveryCallOfAFullRunFailsInTurn) {
 TEST(FaultInjection, InterruptedCallsAreMadeAgain) {
     FaultRun clean("0");
     const std::vector<Call> calls = Trace(clean.log);
-    const std::set<std::string> repeated = {"open", "read", "pread", "write", "lock", "ftruncate", "close"};
+    const std::set<std::string> repeated = {"open", "read", "pread", "write", "lock", "ftruncate", "close", "getdents"};
     int tried = 0;
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         const Call& call = calls[n - 1];
@@ -225,6 +225,24 @@ TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
         EXPECT_EQ(ReadFile(f.bbs / "ans/YLLIX1.ASW"), replacement);
         EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.4"), Entry(kLine));
     }
+}
+
+// The listing of the message directory goes through the same calls as every other file step:
+// when it fails, at its first call or part-way, each message file is judged by its own open.
+TEST(MessageFiles, ListingThatFailsLeavesEachFileToItsOwnCheck) {
+    FaultRun clean("0");
+    const std::vector<Call> calls = Trace(clean.log);
+    EXPECT_EQ(clean.log.find("fstat MESSAGE.2"), std::string::npos);  // the listing told its kind
+    int listings = 0;
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        if (calls[n - 1].kind != "getdents") continue;
+        ++listings;
+        FaultRun f(std::to_string(n) + ":" + std::to_string(EIO));
+        EXPECT_NE(f.log.find("fired getdents node"), std::string::npos);
+        EXPECT_NE(f.log.find("call fstat MESSAGE.2 1"), std::string::npos) << n;
+        Check(f, Normal(), "a failed listing, call " + std::to_string(n));
+    }
+    EXPECT_GE(listings, 1);
 }
 
 // A message file that the listing of its directory showed as a regular file is opened without
