@@ -109,7 +109,7 @@ void ShowDirectory(Writer& out, std::string_view what, const CountedString& stor
     if (!host.resolved) {
         out.Item(line + ", which no drive mapping reaches: nothing in it can be opened");
     } else {
-        out.Item(line + ", opened as " + Quoted(host.path.View()) + (host.mapped ? " (drive mapping)" : ""));
+        out.Item(line + ", opened as " + Quoted(std::string(host.path.View()) + std::string(host.stem.View())) + (host.mapped ? " (drive mapping)" : ""));
     }
     if (drives.count == 0 && LooksLikeDosPath(stored)) {
         out.Warn(std::string(what) + " is a DOS path; this system cannot open it as stored: tie its drive to a "

@@ -24,14 +24,22 @@ struct HostDirectory {
     CountedString path;     // a prefix to join file names to
     bool mapped = false;    // reached through a drive mapping: names are matched as DOS does
     bool resolved = true;   // false where a mapping cannot reach it: nothing in it can be opened
+    // In a mapped directory, the part of the stored path after its last separator: DOS puts file
+    // names straight behind it, so it is the start of every name in the directory at path.
+    CountedString stem;
 };
 
-// A path that starts with a mapped drive becomes the host path, '\' turned into '/', each
-// directory found as written or, failing that, ignoring letter case. A path on an unmapped drive
-// cannot be reached; any other path stays as stored.
+// With drive mappings, a stored path is resolved as DOS resolves it: a path with a drive letter on
+// that drive (one not mapped cannot be reached), a rooted path without one on the current drive
+// (the mapped drive whose root holds the current directory; with none it cannot be reached), any
+// other path from the current directory. "." and ".." are taken out, never climbing above the
+// drive's root (nor, off every mapped drive, above the current directory); '\' separates as '/'
+// does, and each directory is found on the host as written or, failing that, ignoring letter
+// case. No host name made here holds a '\' or a ':'. Without mappings, every path stays as stored.
 HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored);
 
 // The full name of a file in the directory: the directory and the name as written; in a mapped
-// directory, the entry that matches the name ignoring case where one exists, so that a file
-// created anew is named as the BBS names it. False where it cannot be reached or does not fit.
+// directory, the entry that matches the name ignoring case where one exists (an entry of exactly
+// that name first), so that a file created anew is named as the BBS names it. False where it
+// cannot be reached or does not fit.
 bool HostFileName(const HostDirectory& directory, std::string_view name, CountedString& full);

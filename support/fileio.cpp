@@ -101,6 +101,10 @@ IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, vo
     return SystemListDirectory(directory.length == 0 ? "." : SystemName(directory).text, visit, context);
 }
 
+IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity) {
+    return SystemIdentityOf(name.length == 0 ? "." : SystemName(name).text, identity);
+}
+
 IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,
                                  CountedString& found, bool& present) {
     NameSearch search{name, found};

@@ -119,6 +119,10 @@ enum class EntryKind : std::uint8_t {
 using EntryVisitor = bool (*)(void* context, std::string_view name, EntryKind kind);
 IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, void* context);
 
+// Which file or directory the name refers to (links followed), without its size; an empty name is
+// the current directory.
+IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity);
+
 // The entry of the directory whose name is the given one, ignoring the letter case of A to Z as
 // DOS does; an entry of exactly that name wins. present is false when there is none.
 IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,

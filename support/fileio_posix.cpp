@@ -191,6 +191,13 @@ IoErrorCode ListEntries(int fd, EntryVisitor visit, void* context) {
 
 }  // namespace
 
+IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity) {
+    struct stat status {};
+    if (RetryOnInterrupt([&] { return sys::stat(name, &status); }) != 0) return LastError();
+    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0};
+    return kIoOk;
+}
+
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context) {
     const int fd = RetryOnInterrupt(
         [&] { return sys::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0); });

@@ -41,6 +41,7 @@ inline ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
     return ::pwrite(fd, buffer, count, offset);
 }
 inline int fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+inline int stat(const char* path, struct stat* status) { return ::stat(path, status); }
 // Tries once for the lock; never waits.
 inline int lock(int fd, struct flock* lock) { return ::fcntl(fd, F_SETLK, lock); }
 inline off_t lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
@@ -63,6 +64,7 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset);
 ssize_t write(int fd, const void* buffer, size_t count);
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset);
 int fstat(int fd, struct stat* status);
+int stat(const char* path, struct stat* status);
 int lock(int fd, struct flock* lock);
 off_t lseek(int fd, off_t offset, int whence);
 int ftruncate(int fd, off_t length);

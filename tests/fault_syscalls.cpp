@@ -149,6 +149,15 @@ int fstat(int fd, struct stat* status) {
     return Simple("fstat", fd, [&] { return ::fstat(fd, status); });
 }
 
+int stat(const char* path, struct stat* status) {
+    Injector& in = injector();
+    if (in.Hit("stat", Injector::Base(path)) && in.error) {
+        errno = in.error;
+        return -1;
+    }
+    return ::stat(path, status);
+}
+
 int lock(int fd, struct flock* lock) {
     return Simple("lock", fd, [&] { return ::fcntl(fd, F_SETLK, lock); });
 }

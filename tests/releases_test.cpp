@@ -186,4 +186,62 @@ TEST(DosEmulator, MissingAnswerDirectoryIsAnAnswerFileThatCannotBeOpened) {
     EXPECT_EQ(ReadFile(bbs / "dos/c/rg/node/message.2"), kEarlier);
 }
 
+// No name that a run leaves on the host holds a '\' or a ':'.
+void ExpectNoDosNames(const TempDir& tree) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find_first_of("\\:"), std::string::npos) << name;
+    }
+}
+
+// A family-C BBS that stores its paths without the drive letter: they are on the current drive,
+// the mapped drive that holds the BBS's own directory, C:\RG.
+TEST(DosEmulator, RootedPathsWithoutADriveLetterAreOnTheCurrentDrive) {
+    TempDir drive;
+    drive.Write("rg/RENEGADE.DAT", ConfigRecordOfRelease(11392, "C:\\RG\\MISC\\", "\\RG\\DATA\\", "\\RG\\TEMP\\"));
+    drive.Write("rg/yellix.cfg", "says\r\ndrive C: " + drive.path() + "\r\n");
+    drive.Write("rg/data/multnode.dat", NodeTableOf({0, 5, 0, 7}, 228));
+    drive.Write("rg/misc/yllix1.asw", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    drive.Write("rg/temp/msg2.tmp", kEarlier);
+    const YellixRun run(drive / "rg", {"1"});
+    EXPECT_EQ(run.run.exitStatus, 0);
+    EXPECT_EQ(run.run.standardError, "");
+    EXPECT_EQ(ReadFile(drive / "rg/temp/msg2.tmp"), kEarlier + Entry(kLine));
+    EXPECT_EQ(ReadFile(drive / "rg/temp/MSG4.TMP"), Entry(kLine));
+    EXPECT_EQ(ReadFile(drive / "rg/misc/yllix1.asw"), "");
+    ExpectNoDosNames(drive);
+
+    // Started off every mapped drive, such a path cannot be opened: nothing is touched.
+    TempDir elsewhere;
+    elsewhere.Write("RENEGADE.DAT", ConfigRecordOfRelease(11392, "C:\\RG\\MISC\\", "\\RG\\DATA\\", "\\RG\\TEMP\\"));
+    elsewhere.Write("yellix.cfg", "says\r\ndrive C: " + drive.path() + "\r\n");
+    drive.Write("rg/misc/yllix1.asw", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    const YellixRun off(elsewhere.path(), {"1"});
+    EXPECT_EQ(off.run.exitStatus, 0);
+    EXPECT_EQ(off.screen.Row(3), "");  // the node table cannot be opened: a silent end
+    EXPECT_EQ(ReadFile(drive / "rg/misc/yllix1.asw"), AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    EXPECT_EQ(ReadFile(drive / "rg/temp/MSG4.TMP"), Entry(kLine));
+    ExpectNoDosNames(elsewhere);
+}
+
+// ".." never climbs above the drive's root: C:\..\..\OUT\ is the drive's own OUT, and the files of
+// the same names two directories above the drive are never read, emptied or written.
+TEST(DosEmulator, DotDotStaysInsideTheDrive) {
+    TempDir t;
+    const std::string bait = AnswerFileOf("Eve", "d", "outside the drive");
+    for (const char* dir : {"OUT/", "c/OUT/"}) {
+        t.Write(std::string(dir) + "YLLIX1.ASW", std::string(dir) == "OUT/" ? bait : AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+        t.Write(std::string(dir) + "MULTNODE.DAT", NodeTableOf({1}));
+    }
+    t.Write("c/RG/RENEGADE.DAT", ConfigRecord("C:\\..\\..\\OUT\\", "..\\..\\..\\out\\"));
+    t.Write("c/RG/yellix.cfg", "says\r\ndrive C: " + (t / "c") + "\r\n");
+    const YellixRun run(t / "c/RG", {"1"});
+    EXPECT_EQ(run.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(t / "c/OUT/MESSAGE.1"), Entry(kLine));
+    EXPECT_EQ(ReadFile(t / "c/OUT/YLLIX1.ASW"), "");
+    EXPECT_EQ(ReadFile(t / "OUT/YLLIX1.ASW"), bait);
+    EXPECT_FALSE(t.Exists("OUT/MESSAGE.1"));
+    ExpectNoDosNames(t);
+}
+
 }  // namespace
