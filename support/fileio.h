@@ -123,6 +123,9 @@ IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, vo
 // the current directory.
 IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity);
 
+// Whether two names are the same name to DOS: equal but for the letter case of A to Z.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // The entry of the directory whose name is the given one, ignoring the letter case of A to Z as
 // DOS does; an entry of exactly that name wins. present is false when there is none.
 IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,
