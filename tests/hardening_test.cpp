@@ -66,10 +66,14 @@ TEST(ScreenAsItGoes, RunWaitingForItsTurnShowsItsBanner) {
     LockHolder other(bbs / "node/MULTNODE.DAT", [] {});
     std::string whileWaiting;
     RunOptions options;
+    // The run draws its rule line last before it waits for its turn, which it cannot get before
+    // the other lets go: once the whole rule stands, the screen holds still until then.
+    std::string rule;
+    for (int i = 0; i < 71; ++i) rule += "\u2500";
     options.watch = [&](const std::string& drawn) {
         Screen screen;
         screen.Feed(drawn);
-        if (whileWaiting.empty() && screen.Row(1).find("Yellix/2  v1.6") != std::string::npos) {
+        if (whileWaiting.empty() && screen.Row(2) == rule) {
             whileWaiting = screen.Row(1) + "|" + screen.Row(2).substr(0, 3) + "|" + screen.Row(3);
             other.LetGo();
         }

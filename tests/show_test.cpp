@@ -125,4 +125,18 @@ TEST(MessageViewer, MissingFileAndNoFile) {
     EXPECT_EQ(none.screen.Row(0), "usage: yellix-show [--raw] MESSAGE-FILE...");
 }
 
+// A wrong command line ends with status 2, kept apart from 1 (a damaged file) and 0, with the
+// usage on standard error, into a pipe and on a terminal alike.
+TEST(MessageViewer, WrongCommandLineEndsWithStatusTwo) {
+    TempDir dir;
+    for (const std::vector<std::string>& words : {std::vector<std::string>{}, std::vector<std::string>{"--raw"}}) {
+        const YellixRun piped = ShowIntoPipe(dir, words);
+        EXPECT_EQ(piped.run.exitStatus, 2) << words.size();
+        EXPECT_EQ(piped.run.standardError, "usage: yellix-show [--raw] MESSAGE-FILE...\n") << words.size();
+        EXPECT_EQ(piped.run.standardOutput, "") << words.size();
+        const YellixRun shown = Show(dir, words);
+        EXPECT_EQ(shown.run.exitStatus, 2) << words.size();
+    }
+}
+
 }  // namespace
