@@ -266,4 +266,57 @@ TEST(MessageFiles, LinkPutAtANameSinceTheListingIsRefused) {
     EXPECT_EQ(f.run->screen.Row(5), "Unable to Modify MESSAGE.2!!");
 }
 
+// A BBS in a DOS emulator: every call of a run whose paths resolve through a drive mapping (a
+// rooted path on the current drive, a relative one, names in another letter case) fails in turn.
+// Whatever fails, no name that holds a '\' or a ':' is made, every message file stays a row of
+// whole entries, and the answer file is either as it was or emptied after every node was served.
+TEST(FaultInjection, EveryCallOfAMappedRunFailsInTurn) {
+    const std::string answers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
+    const auto run = [&](const std::string& fault, TempDir& drive) {
+        drive.Write("rg/RENEGADE.DAT", ConfigRecordOfRelease(11392, "C:\\RG\\MISC\\", "\\RG\\DATA\\", "temp\\"));
+        drive.Write("rg/yellix.cfg", "says\r\ndrive C: " + drive.path() + "\r\n");
+        drive.Write("rg/data/multnode.dat", NodeTableOf({0, 5, 0, 7}, 228));
+        drive.Write("rg/misc/yllix1.asw", answers);
+        drive.Write("rg/temp/msg2.tmp", kEarlier);
+        const std::string log = drive / "fault.log";
+        RunOptions options;
+        options.program = YELLIX_FAULTS_PATH;
+        options.inChild = [fault, log] {
+            setenv("YELLIX_FAULT", fault.c_str(), 1);
+            setenv("YELLIX_FAULT_LOG", log.c_str(), 1);
+        };
+        const YellixRun r(drive / "rg", {"1"}, options);
+        return ReadFile(log);
+    };
+    TempDir clean;
+    const std::vector<Call> calls = Trace(run("0", clean));
+    EXPECT_EQ(ReadFile(clean / "rg/temp/msg2.tmp"), kEarlier + Entry(kLine));
+    EXPECT_EQ(ReadFile(clean / "rg/temp/MSG4.TMP"), Entry(kLine));
+    int stats = 0, listings = 0;
+    for (const Call& c : calls) {
+        stats += c.kind == "stat";
+        listings += c.kind == "getdents";
+    }
+    EXPECT_GE(stats, 2);  // the current drive is looked for
+    EXPECT_GE(listings, 4);
+    for (const char* mode : {"5", "short"}) {
+        for (std::size_t n = 1; n <= calls.size(); ++n) {
+            TempDir drive;
+            const std::string fault = std::to_string(n) + ":" + mode;
+            run(fault, drive);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.path())) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_EQ(name.find_first_of("\\:"), std::string::npos) << fault << ": " << name;
+            }
+            for (const char* name : {"rg/temp/msg2.tmp", "rg/temp/MSG4.TMP"}) {
+                if (drive.Exists(name)) {
+                    EXPECT_TRUE(ParseMessageFile(ReadFile(drive / name)).whole) << fault << ": " << name;
+                }
+            }
+            const std::string left = ReadFile(drive / "rg/misc/yllix1.asw");
+            EXPECT_TRUE(left == answers || (left.empty() && ReadFile(drive / "rg/temp/MSG4.TMP") == Entry(kLine))) << fault;
+        }
+    }
+}
+
 }  // namespace
