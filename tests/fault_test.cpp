@@ -299,8 +299,9 @@ TEST(FaultInjection, EveryCallOfAMappedRunFailsInTurn) {
     }
     EXPECT_GE(stats, 2);  // the current drive is looked for
     EXPECT_GE(listings, 4);
+    int tried = 0;
     for (const char* mode : {"5", "short"}) {
-        for (std::size_t n = 1; n <= calls.size(); ++n) {
+        for (std::size_t n = 1; n <= calls.size(); ++n, ++tried) {
             TempDir drive;
             const std::string fault = std::to_string(n) + ":" + mode;
             run(fault, drive);
@@ -317,6 +318,7 @@ TEST(FaultInjection, EveryCallOfAMappedRunFailsInTurn) {
             EXPECT_TRUE(left == answers || (left.empty() && ReadFile(drive / "rg/temp/MSG4.TMP") == Entry(kLine))) << fault;
         }
     }
+    std::cout << "fault injection, mapped run: " << calls.size() << " calls, " << tried << " faults tried\n";
 }
 
 }  // namespace
