@@ -1,7 +1,5 @@
 #include "app/tool_options.h"
 
-#include <string>
-
 #include "app/broadcast.h"
 #include "support/process.h"
 
@@ -13,7 +11,16 @@ std::optional<int> AnswerStandardOption(int argc, char** argv, std::string_view 
     if (option == "--help") {
         Say(help);
     } else if (option == "--version") {
-        Say(std::string(program) + " " + std::string(kVersion) + "\n");
+        // One write, and no heap: the door answers this too.
+        char line[64];
+        std::size_t length = 0;
+        for (const std::string_view part : {program, std::string_view(" "), kVersion, std::string_view("\n")}) {
+            const std::size_t room = sizeof line - length;
+            const std::size_t n = part.size() < room ? part.size() : room;
+            part.copy(line + length, n);
+            length += n;
+        }
+        Say(std::string_view(line, length));
     } else {
         return std::nullopt;
     }

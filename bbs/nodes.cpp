@@ -69,6 +69,13 @@ void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
                   ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
 }
 
+// What the listing showed at the node's name.
+Listed ListedAt(const MessageFileKinds& seen, int node) {
+    if (!seen.listed) return Listed::Unknown;
+    if (!seen.present[node]) return Listed::Absent;
+    return seen.kinds[node] == EntryKind::Regular ? Listed::Regular : Listed::Unknown;
+}
+
 }  // namespace
 
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
@@ -101,7 +108,6 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
         if (seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other) {
             return {Step::Unreachable, kIoOk, node};
         }
-        const bool regular = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Regular;
         // In a mapped directory the listing names the file: its own spelling, or the BBS's name.
         CountedString listedName;
         if (seen.listed && files.directory.mapped &&
@@ -111,7 +117,7 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
         if (seen.listed && files.directory.mapped && seen.present[node]) {
             for (int i = 0; i < listedName.length; ++i) listedName.text[i] = seen.spelled[node][i];
         }
-        const DeliveryOutcome delivered = DeliverToNode(files, node, message, regular, listedName.View());
+        const DeliveryOutcome delivered = DeliverToNode(files, node, message, ListedAt(seen, node), listedName.View());
         if (delivered.step != Step::Done) return delivered;
     }
     if (table.file.position != records * size) {
@@ -121,7 +127,7 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
 }
 
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
-                              bool listedRegular, std::string_view listedName) {
+                              Listed listed, std::string_view listedName) {
     using Step = DeliveryOutcome::Step;
     CountedString fileName;
     CountedString name;
@@ -129,7 +135,7 @@ DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, cons
     if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
         !(listedName.empty() ? HostFileName(files.directory, fileName.View(), name)
                              : JoinWhole(name, {files.directory.path.View(), listedName})) ||
-        CreateForAppending(file, name, listedRegular) != kIoOk) {
+        CreateForAppending(file, name, listed) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The stored form: the length byte, then the characters.

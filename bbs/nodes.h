@@ -65,8 +65,8 @@ struct DeliveryOutcome {
 // nodes are served.
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
                                        const CountedString& message);
-// listedRegular: a listing of the directory has just shown the node's file as a regular file.
+// listed: what a listing of the directory has just shown at the node's file name.
 // listedName: in a mapped directory that a listing has just matched, the file's name there (its
 // entry's own spelling, or the BBS's name where it showed none); empty: found by its own look-up.
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
-                              bool listedRegular = false, std::string_view listedName = {});
+                              Listed listed = Listed::Unknown, std::string_view listedName = {});

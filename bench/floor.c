@@ -1,7 +1,8 @@
 /* The floor for one broadcast: only what the job cannot do without. Reads the settings file, the
    configuration record, the node table and the answer file, opens, writes and closes the message
    file of each occupied node, and empties the answer file. No checks beyond what keeps it from
-   crashing. */
+   crashing. "floor WORD new" makes each message file by an exclusive create, for the runs that
+   find the files deleted: the one open that tells a file is new and regular. */
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
@@ -19,7 +20,8 @@ static ssize_t slurp(const char *name, void *buffer, size_t size) {
 
 int main(int argc, char **argv) {
     char name[600], line[256];
-    if (argc != 2) return 2;
+    if (argc != 2 && !(argc == 3 && strcmp(argv[2], "new") == 0)) return 2;
+    int creation = argc == 3 ? O_CREAT | O_EXCL : O_CREAT;
     slurp("yellix.cfg", text, sizeof text);
     if (slurp("RENEGADE.DAT", config, sizeof config) != (ssize_t)sizeof config) return 1;
     size_t dirLength = (unsigned char)config[5908];
@@ -46,7 +48,7 @@ int main(int argc, char **argv) {
         number[k] = 0;
         memcpy(name + dirLength, "MESSAGE.", 8);
         strcpy(name + dirLength + 8, number);
-        int fd = open(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
+        int fd = open(name, O_WRONLY | O_APPEND | creation, 0666);
         if (fd < 0) continue;
         if (write(fd, line, length + 1) < 0) return 1;
         close(fd);

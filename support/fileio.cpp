@@ -168,8 +168,17 @@ IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uin
     return OpenRecords(file, name, recordSize, {mode, Creation::ExistingOnly, false});
 }
 
-IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, bool listedRegular) {
-    return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, true, listedRegular});
+IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, Listed listed) {
+    OpenRequest request{kReadWriteDenyNone, Creation::CreateIfAbsent, true, listed == Listed::Regular,
+                        listed == Listed::Absent};
+    if (listed == Listed::Absent) {
+        request.creation = Creation::CreateNew;
+        const IoErrorCode created = OpenRecords(file, name, 1, request);
+        if (created != kIoNameTaken) return created;
+        // Another writer made the file since the listing: append to it as it is.
+        request.creation = Creation::CreateIfAbsent;
+    }
+    return OpenRecords(file, name, 1, request);
 }
 
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {

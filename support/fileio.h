@@ -91,12 +91,21 @@ IoErrorCode ReadRecord(RecordFile& file, void* record);
 // opened; got is the number of whole records read.
 IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::uint32_t& got);
 
+// What a listing of a file's directory has just shown at the file's name.
+enum class Listed : std::uint8_t {
+    Unknown,  // no listing, or one that could not tell (a link): only the open can
+    Regular,  // a regular file
+    Absent,   // no entry of that name
+};
+
 // Appending to a file that other writers share: every write lands at the true end of the file.
 // Opens the file read-write for appending, creating it only when it is absent: one that exists is
-// opened as it is. listedRegular tells that a listing of its directory has just shown a regular
-// file at the name: the open then needs no check of its own, and follows no link, so that a link
-// put at the name since the listing is refused. A file gone since is created.
-IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, bool listedRegular = false);
+// opened as it is. Where a listing has just shown the name, the open follows no link, so that a
+// link put at the name since the listing is refused. A regular file listed needs no check of its
+// own (one gone since is created); a name listed absent is created exclusively, so that the open
+// itself proves the file new and regular, and a file that another writer put there meanwhile is
+// opened as it is, with the check of its kind.
+IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, Listed listed = Listed::Unknown);
 // Appends all bytes as one entry in one write. An entry that lands only in part is cut off again,
 // so the file never holds a partial one, and the failure is returned.
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count);

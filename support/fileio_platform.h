@@ -1,6 +1,7 @@
 // What the file layer needs of a platform, and nothing more; fileio_posix.cpp and its kin fill
-// it. Every failure is returned as CodeFromSystemError of the system's own number. Names arrive
-// as the system takes them: NUL-terminated, handed over as stored.
+// it. Every failure is returned as CodeFromSystemError of the system's own number, but for a name
+// that a create-new open finds taken (kIoNameTaken). Names arrive as the system takes them:
+// NUL-terminated, handed over as stored.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,14 @@
 enum class Creation : std::uint8_t {
     ExistingOnly,   // the file must exist
     CreateIfAbsent, // an existing file is opened as it is
+    // The open itself makes the file, or fails with kIoNameTaken where anything has the name (a
+    // file, a directory, a link even to nothing): what it opens is a new regular file of its own
+    // and needs no check of the kind (the identity is then not given, the size is 0).
+    CreateNew,
 };
+
+// A create-new open that met something at the name.
+inline constexpr IoErrorCode kIoNameTaken = 105;
 
 struct OpenRequest {
     OpenMode mode = kReadOnlyDenyNone;  // access and share bits, as the caller gave them
@@ -19,6 +27,8 @@ struct OpenRequest {
     // A listing has just shown a regular file at the name: follow no link, and where the system
     // checks nothing else at the open, skip the check of the kind (the identity is then not given).
     bool listedRegular = false;
+    // A listing has just shown nothing at the name: a link put there since is not followed either.
+    bool listedAbsent = false;
 };
 
 // Opens a regular file without waiting; any other kind of file fails (a directory with the

@@ -24,6 +24,8 @@ int CreationFlags(Creation creation) {
     switch (creation) {
         case Creation::ExistingOnly: return 0;
         case Creation::CreateIfAbsent: return O_CREAT;
+        // Exclusive creation follows no link, not even one to nothing.
+        case Creation::CreateNew: return O_CREAT | O_EXCL;
     }
     return 0;
 }
@@ -35,13 +37,15 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     if ((request.mode & kShareMask) != kDenyNone) return CodeFromSystemError(EINVAL);
     // Without O_NONBLOCK, opening a FIFO waits for its other end; for a regular file it changes
     // nothing.
+    const bool followNoLink = request.listedRegular || request.listedAbsent;
     const int flags = AccessFlags(request.mode) | CreationFlags(request.creation) |
-                      (request.append ? O_APPEND : 0) | (request.listedRegular ? O_NOFOLLOW : 0) | O_CLOEXEC |
+                      (request.append ? O_APPEND : 0) | (followNoLink ? O_NOFOLLOW : 0) | O_CLOEXEC |
                       O_NOCTTY | O_NONBLOCK;
     const int fd = RetryOnInterrupt([&] { return sys::open(name, flags, 0666); });
-    if (fd < 0) return LastError();
-    if (request.listedRegular) {
-        // The listing told the kind; a link put at the name since fails the open (ELOOP).
+    if (fd < 0) return request.creation == Creation::CreateNew && errno == EEXIST ? kIoNameTaken : LastError();
+    if (request.creation == Creation::CreateNew || request.listedRegular) {
+        // A new file is the one this open made: regular and empty. Of a listed one the listing told
+        // the kind; a link put at the name since fails the open (ELOOP).
         handle.native = fd;
         opened = {};
         return kIoOk;

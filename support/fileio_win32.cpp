@@ -22,7 +22,12 @@ DWORD Access(OpenMode mode) {
 }
 
 DWORD Disposition(Creation creation) {
-    return creation == Creation::ExistingOnly ? OPEN_EXISTING : OPEN_ALWAYS;
+    switch (creation) {
+        case Creation::ExistingOnly: return OPEN_EXISTING;
+        case Creation::CreateIfAbsent: return OPEN_ALWAYS;
+        case Creation::CreateNew: return CREATE_NEW;
+    }
+    return OPEN_EXISTING;
 }
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -48,7 +53,16 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     // FILE_APPEND_DATA writes whole between processes.
     const HANDLE file = CreateFileA(name, Access(request.mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, Disposition(request.creation), FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LastError();
+    if (file == INVALID_HANDLE_VALUE) {
+        const bool taken = request.creation == Creation::CreateNew && GetLastError() == ERROR_FILE_EXISTS;
+        return taken ? kIoNameTaken : LastError();
+    }
+    if (request.creation == Creation::CreateNew) {
+        // The file is the one this open made: a new disk file, and empty.
+        handle.native = reinterpret_cast<std::intptr_t>(file);
+        opened = {};
+        return kIoOk;
+    }
     // A directory never opens here (error 5); a device or a pipe opens, and is refused.
     BY_HANDLE_FILE_INFORMATION information{};
     DWORD refusal = 0;

@@ -1,5 +1,7 @@
-// The terminal on POSIX: VT sequences on the controlling terminal, never on standard output, so
-// that a door runner's redirections see nothing of the drawing. No terminal draws nothing.
+// The terminal on POSIX: VT sequences on the controlling terminal, so that a door runner's
+// redirections see nothing of the drawing. A process without one (a door that a DOS emulator
+// starts as a host program) draws on standard output or standard error where that is a terminal;
+// into a pipe or a file nothing is drawn. No terminal draws nothing.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -11,9 +13,17 @@
 
 namespace {
 
+int OpenTerminal() {
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) return tty;
+    if (isatty(STDOUT_FILENO)) return STDOUT_FILENO;
+    if (isatty(STDERR_FILENO)) return STDERR_FILENO;
+    return -1;
+}
+
 class PosixTerminal final : public Terminal, private ByteSink {
 public:
-    PosixTerminal() : fd_(open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC)) {}
+    PosixTerminal() : fd_(OpenTerminal()) {}
 
     void Size(int& columns, int& rows) override {
         winsize size{};

@@ -120,7 +120,8 @@ namespace sys {
 
 int open(const char* path, int flags, mode_t mode) {
     Injector& in = injector();
-    if (in.Hit("open", Injector::Base(path), (flags & O_CREAT) ? "create" : "existing") && in.error) {
+    const char* creation = (flags & O_EXCL) ? "exclusive" : (flags & O_CREAT) ? "create" : "existing";
+    if (in.Hit("open", Injector::Base(path), creation) && in.error) {
         errno = in.error;
         return -1;
     }

@@ -1,7 +1,9 @@
 // Every system call of a full run fails in turn, once with an error and once by moving only part
 // of its bytes; each ending must be the one that the failure tables give, and every message file
 // must stay a clean row of whole entries.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -319,6 +321,61 @@ TEST(FaultInjection, EveryCallOfAMappedRunFailsInTurn) {
         }
     }
     std::cout << "fault injection, mapped run: " << calls.size() << " calls, " << tried << " faults tried\n";
+}
+
+// A message file that the listing showed absent is made by an exclusive open, with no check of
+// its own. Whatever another program puts at the name just before that open is found there: a
+// file is appended to as it is, and anything else (a link, even one to nothing, a FIFO, a
+// directory) is never written through.
+TEST(MessageFiles, NameTakenBetweenTheListingAndTheOpen) {
+    FaultRun clean("0");
+    EXPECT_NE(clean.log.find("call open MESSAGE.4 1 exclusive\n"), std::string::npos);
+    EXPECT_EQ(clean.log.find("fstat MESSAGE.4"), std::string::npos);
+    const std::vector<Call> calls = Trace(clean.log);
+    std::size_t open = 0;
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        if (calls[n - 1].kind == "open" && calls[n - 1].file == "MESSAGE.4") open = n;
+    }
+    ASSERT_GT(open, 0u);
+    enum class Put { File, Link, DanglingLink, Fifo, Directory };
+    for (const Put put : {Put::File, Put::Link, Put::DanglingLink, Put::Fifo, Put::Directory}) {
+        BbsTree elsewhere;
+        elsewhere.Write("precious", "not a message file");
+        const std::string item = elsewhere / "item";
+        int fifoReader = -1;
+        switch (put) {
+            case Put::File: elsewhere.Write("item", kEarlier); break;
+            case Put::Link: ASSERT_EQ(symlink((elsewhere / "precious").c_str(), item.c_str()), 0); break;
+            case Put::DanglingLink: ASSERT_EQ(symlink((elsewhere / "nothing").c_str(), item.c_str()), 0); break;
+            case Put::Fifo:
+                ASSERT_EQ(mkfifo(item.c_str(), 0644), 0);
+                fifoReader = ::open(item.c_str(), O_RDONLY | O_NONBLOCK);  // keeps what is written
+                ASSERT_GE(fifoReader, 0);
+                break;
+            case Put::Directory: elsewhere.MakeDir("item"); break;
+        }
+        const std::string swap = std::to_string(open) + ":" + item + ":";
+        FaultRun f("0", [&](const std::string& tree) { return swap + tree + "/node/MESSAGE.4"; });
+        const std::string what = "put " + std::to_string(static_cast<int>(put));
+        EXPECT_EQ(f.run->run.exitStatus, 0) << what;
+        EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.2"), kEarlier + Entry(kLine)) << what;
+        EXPECT_EQ(ReadFile(elsewhere / "precious"), "not a message file") << what;
+        EXPECT_FALSE(std::filesystem::exists(elsewhere / "nothing")) << what;
+        if (put == Put::File) {
+            // The second open is the checked one: it finds the file and asks its kind.
+            EXPECT_NE(f.log.find("call open MESSAGE.4 2 create\n"), std::string::npos) << what;
+            EXPECT_NE(f.log.find("call fstat MESSAGE.4 1\n"), std::string::npos) << what;
+            EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.4"), kEarlier + Entry(kLine)) << what;
+            EXPECT_EQ(f.run->screen.Row(5), "") << what;
+            continue;
+        }
+        EXPECT_EQ(f.run->screen.Row(5), "Unable to Modify MESSAGE.4!!") << what;
+        if (fifoReader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(fifoReader, &byte, 1), 0) << what;  // nothing was written into it
+            close(fifoReader);
+        }
+    }
 }
 
 }  // namespace

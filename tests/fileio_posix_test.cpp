@@ -20,15 +20,20 @@ namespace {
 
 CountedString Name(const std::string& path) { return Text(path); }
 
-// Only regular files open, and nothing waits: a FIFO with no writer, a device, a link to one, a
-// directory are all files that cannot be opened.
-TEST(FileOpening, OnlyRegularFilesOpen) {
-    TempDir dir;
+// A FIFO, a link to a device, a directory, a regular file and a link to it.
+void MakeFilesOfEveryKind(const TempDir& dir) {
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
     dir.MakeDir("directory");
     dir.Write("plain", "x");
     ASSERT_EQ(symlink((dir / "plain").c_str(), (dir / "link").c_str()), 0);
+}
+
+// Only regular files open, and nothing waits: a FIFO with no writer, a device, a link to one, a
+// directory are all files that cannot be opened.
+TEST(FileOpening, OnlyRegularFilesOpen) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeFilesOfEveryKind(dir));
     struct Case {
         const char* name;
         IoErrorCode code;
@@ -43,6 +48,29 @@ TEST(FileOpening, OnlyRegularFilesOpen) {
         EXPECT_EQ(CreateForAppending(records, Name(dir / c.name)), c.code) << c.name;
         if (c.code == kIoOk) CloseFile(records);
     }
+}
+
+// Where a listing showed no entry, whatever is at the name by the open was put there since: a link
+// is never followed, not even one to nothing (its target is not created), and only a regular file
+// is taken as it is.
+TEST(FileOpening, NameListedAbsentFollowsNoLinkAndOpensOnlyRegularFiles) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeFilesOfEveryKind(dir));
+    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
+    struct Case {
+        const char* name;
+        IoErrorCode code;
+    } cases[] = {{"fifo", ENXIO},  {"zero", ELOOP},     {"directory", EISDIR}, {"plain", kIoOk},
+                 {"link", ELOOP},  {"dangling", ELOOP}, {"absent", kIoOk}};
+    for (const Case& c : cases) {
+        RecordFile file;
+        EXPECT_EQ(CreateForAppending(file, Name(dir / c.name), Listed::Absent), c.code) << c.name;
+        EXPECT_EQ(file.open, c.code == kIoOk) << c.name;
+        if (c.code == kIoOk) CloseFile(file);
+    }
+    EXPECT_EQ(ReadFile(dir / "plain"), "x");
+    EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "absent"));
 }
 
 TEST(FileOpening, RecordFilesAskForWriteAccessTextFilesDoNot) {

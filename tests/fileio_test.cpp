@@ -261,6 +261,40 @@ TEST(Appending, CreatingNeverEmptiesAFileThatExistsByNow) {
     EXPECT_EQ(ReadFile(dir / "m"), "\x02hi\x01x");
 }
 
+// A name that a listing showed absent is created exclusively; whatever another writer put there
+// meanwhile is opened as it is (never emptied), and only where it is a regular file.
+TEST(Appending, NameListedAbsentIsCreatedOrTakenAsItIsByNow) {
+    struct Case {
+        const char* what;
+        std::string before;  // empty: nothing at the name; "/": a directory
+        bool opens;
+        std::string after;
+    } cases[] = {
+        {"still absent", "", true, "\x01x"},
+        {"a file by now", "\x02hi", true, "\x02hi\x01x"},
+        {"a directory by now", "/", false, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.before == "/") {
+            dir.MakeDir("m");
+        } else if (!c.before.empty()) {
+            dir.Write("m", c.before);
+        }
+        RecordFile file;
+        const IoErrorCode code = CreateForAppending(file, Name(dir / "m"), Listed::Absent);
+        EXPECT_EQ(code == kIoOk, c.opens) << c.what << ": " << code;
+        EXPECT_EQ(file.open, code == kIoOk) << c.what;
+        if (code != kIoOk) {
+            EXPECT_TRUE(std::filesystem::is_directory(dir / "m")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(AppendEntry(file, "\x01x", 2), kIoOk) << c.what;
+        EXPECT_EQ(CloseFile(file), kIoOk) << c.what;
+        EXPECT_EQ(ReadFile(dir / "m"), c.after) << c.what;
+    }
+}
+
 TEST(Failures, SystemNumbersBecomeCodes) {
     EXPECT_EQ(CodeFromSystemError(0), 0);
     EXPECT_EQ(CodeFromSystemError(ENOENT), 2);

@@ -50,7 +50,7 @@ ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptio
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
         dup2(options.terminalOnStandardOutput ? slave : out[1], 1);
-        dup2(err[1], 2);
+        dup2(options.terminalOnStandardError ? slave : err[1], 2);
         close(master);
         close(slave);
         close(out[0]);

@@ -23,6 +23,7 @@ struct RunOptions {
     std::string program;                 // the program to run instead of the usual one
     std::vector<std::string> launcher;   // what starts the program, such as wine, with its arguments
     bool terminalOnStandardOutput = false;  // standard output is the terminal too (wine draws there)
+    bool terminalOnStandardError = false;   // standard error is the terminal too
     // Called with everything drawn so far, each time more arrives while the program runs.
     std::function<void(const std::string& terminalBytes)> watch;
 };

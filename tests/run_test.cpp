@@ -92,6 +92,73 @@ TEST(UsagePath, WithoutAControllingTerminalNothingIsDrawnAndTheRunEnds) {
     EXPECT_EQ(r.run.standardError, "");
 }
 
+// --help and --version answer on standard output as the sysop tools do: nothing drawn, no file
+// opened, the BBS's files as they were, even in a BBS's directory.
+TEST(StandardOptions, AnswerOnStandardOutputAndTouchNothing) {
+    for (const std::string option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        TempDir empty;
+        const YellixRun r(empty.path(), {option});
+        EXPECT_EQ(r.run.exitStatus, 0);
+        EXPECT_EQ(r.run.terminalBytes, "");
+        EXPECT_EQ(r.run.standardError, "");
+        EXPECT_EQ(std::filesystem::directory_iterator(empty.path()), std::filesystem::directory_iterator());
+        if (option == "--help") {
+            EXPECT_EQ(r.run.standardOutput.rfind("usage: yellix WORD\n", 0), 0u) << r.run.standardOutput;
+        } else {
+            EXPECT_EQ(r.run.standardOutput, "yellix 1.6\n");
+        }
+
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+        const std::string answers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
+        bbs.Write("ans/YLLIX1.ASW", answers);
+        TempDir logs;
+        const std::string logPath = logs / "calls.log";
+        RunOptions options;
+        options.program = YELLIX_FAULTS_PATH;
+        options.inChild = [logPath] { setenv("YELLIX_FAULT_LOG", logPath.c_str(), 1); };
+        const YellixRun traced(bbs.path(), {option}, options);
+        EXPECT_EQ(traced.run.exitStatus, 0);
+        EXPECT_EQ(traced.run.standardOutput, r.run.standardOutput);
+        EXPECT_EQ(traced.run.terminalBytes, "");
+        EXPECT_EQ(logs.Exists("calls.log") ? ReadFile(logPath) : "", "");  // no call of the file layer
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), answers);
+        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
+    }
+}
+
+// A DOS emulator starts the door as a host program with no controlling terminal, its standard
+// output (or error) on the emulator's terminal: the door draws there. A pipe is never drawn on.
+TEST(UsagePath, WithoutAControllingTerminalItDrawsOnAStandardDescriptorThatIsATerminal) {
+    for (const bool onError : {false, true}) {
+        TempDir empty;
+        RunOptions options;
+        options.controllingTerminal = false;
+        (onError ? options.terminalOnStandardError : options.terminalOnStandardOutput) = true;
+        const YellixRun r(empty.path(), {}, options);
+        SCOPED_TRACE(onError ? "standard error" : "standard output");
+        ExpectUsageScreen(r);
+        EXPECT_EQ(r.run.standardOutput, "");
+    }
+}
+
+TEST(RunPath, WithoutAControllingTerminalTheBannerIsDrawnOnStandardOutput) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    RunOptions options;
+    options.controllingTerminal = false;
+    options.terminalOnStandardOutput = true;
+    const YellixRun r(bbs.path(), {"1"}, options);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.run.standardError, "");
+    EXPECT_EQ(r.screen.Row(1), kRunBanner);
+    EXPECT_EQ(r.screen.Row(2), RuleLine());
+    EXPECT_EQ(r.screen.CursorRow(), 5);
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+}
+
 // A door may be started in a background process group, on a terminal that stops background
 // writers: the run must neither stop nor lose its drawing.
 TEST(UsagePath, InTheBackgroundOfATerminalThatStopsBackgroundWriters) {

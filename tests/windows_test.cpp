@@ -1,7 +1,7 @@
 // The Windows program under wine, end to end: the same BBS trees as the POSIX tests, with
 // relative and Windows paths in "RENEGADE.DAT", the endings with the system's own error numbers,
-// many runs at once, and the screen as wine's console draws it. Runs when YELLIX_WINDOWS_EXE
-// names the program (scripts/test does); skipped otherwise.
+// many runs at once, and the screen as wine's console draws it. Built where the POSIX build is
+// given the Windows program (YELLIX_WINDOWS_EXE, as scripts/test does).
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ YellixRun RunUnderWine(const std::string& directory, const std::vector<std::stri
 class UnderWine : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!WindowsProgram()) GTEST_SKIP() << "YELLIX_WINDOWS_EXE names no Windows program";
+        ASSERT_NE(WindowsProgram(), nullptr) << "YELLIX_WINDOWS_EXE names no Windows program";
+        setenv("WINEPREFIX", YELLIX_WINE_PREFIX, 0);
     }
 };
 
