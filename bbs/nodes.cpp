@@ -76,6 +76,22 @@ Listed ListedAt(const MessageFileKinds& seen, int node) {
     return seen.kinds[node] == EntryKind::Regular ? Listed::Regular : Listed::Unknown;
 }
 
+// In a mapped directory the listing names the node's file: its entry's own spelling, or the BBS's
+// name where it showed none. Empty where nothing was listed (or the name does not fit, which the
+// file's own look-up then finds again).
+CountedString ListedNameAt(const MessageFileKinds& seen, int node) {
+    const MessageFiles& files = *seen.files;
+    CountedString name;
+    if (!seen.listed || !files.directory.mapped ||
+        !JoinWhole(name, {files.directory.stem.View(), files.prefix, DecimalText(node).View(), files.suffix})) {
+        return {};
+    }
+    if (seen.present[node]) {
+        for (int i = 0; i < name.length; ++i) name.text[i] = seen.spelled[node][i];
+    }
+    return name;
+}
+
 }  // namespace
 
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
@@ -108,16 +124,8 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
         if (seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other) {
             return {Step::Unreachable, kIoOk, node};
         }
-        // In a mapped directory the listing names the file: its own spelling, or the BBS's name.
-        CountedString listedName;
-        if (seen.listed && files.directory.mapped &&
-            !JoinWhole(listedName, {files.directory.stem.View(), files.prefix, DecimalText(node).View(), files.suffix})) {
-            return {Step::Unreachable, kIoOk, node};
-        }
-        if (seen.listed && files.directory.mapped && seen.present[node]) {
-            for (int i = 0; i < listedName.length; ++i) listedName.text[i] = seen.spelled[node][i];
-        }
-        const DeliveryOutcome delivered = DeliverToNode(files, node, message, ListedAt(seen, node), listedName.View());
+        const DeliveryOutcome delivered =
+            DeliverToNode(files, node, message, ListedAt(seen, node), ListedNameAt(seen, node).View());
         if (delivered.step != Step::Done) return delivered;
     }
     if (table.file.position != records * size) {
