@@ -11,15 +11,18 @@ CheckSite LineSite(int line) {
     return line <= 4 ? kSites[line - 1] : CheckSite::AnswerReadFurther;
 }
 
-// What no DOS or Windows name may hold, on every build: a path separator would take the name out
-// of the answer directory, a ':' names a drive or (on Windows) a stream of another file, and the
-// rest are wildcards, redirections or control characters.
-bool CanBeInAName(char c) {
-    constexpr std::string_view kRefused = "/\\:*?\"<>|";
-    return static_cast<unsigned char>(c) >= 0x20 && kRefused.find(c) == std::string_view::npos;
-}
-
 }  // namespace
+
+bool WordFitsAName(std::string_view word) {
+    // A path separator would take the name out of the answer directory, a ':' names a drive or
+    // (on Windows) a stream of another file, and the rest are wildcards, redirections or control
+    // characters.
+    constexpr std::string_view kRefused = "/\\:*?\"<>|";
+    for (char c : word) {
+        if (static_cast<unsigned char>(c) < 0x20 || kRefused.find(c) != std::string_view::npos) return false;
+    }
+    return true;
+}
 
 Ending ReadAnswerBlock(AnswerReader& reader, AnswerBlock& block) {
     block = {};
@@ -47,9 +50,7 @@ Ending ReadAnswerBlock(AnswerReader& reader, AnswerBlock& block) {
 }
 
 bool AnswerFileName(const HostDirectory& answerDirectory, std::string_view word, CountedString& name) {
-    for (char c : word) {
-        if (!CanBeInAName(c)) return false;
-    }
+    if (!WordFitsAName(word)) return false;
     CountedString fileName;
     return JoinWhole(fileName, {"YLLIX", word, ".ASW"}) &&
            HostFileName(answerDirectory, fileName.View(), name);

@@ -1,11 +1,17 @@
 #include "app/check.h"
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "app/answers.h"
 #include "app/broadcast.h"
 #include "app/ending.h"
+#include "app/run.h"
 #include "app/settings.h"
 #include "bbs/config.h"
 #include "bbs/nodes.h"
+#include "support/cp437.h"
 
 namespace {
 
@@ -26,15 +32,23 @@ struct Writer {
     }
 };
 
-std::string Quoted(std::string_view s) {
+// A text as it was typed, in quotes: a backslash stays a backslash; a control byte is named
+// (<LF>), a byte above 0x7E given in hex (<0xE2>).
+std::string Shown(std::string_view s) {
+    static const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                           "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                           "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                           "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
     static const char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";
     for (char c : s) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
+        if (byte < 0x20) {
+            out += "<" + std::string(kNames[byte]) + ">";
+        } else if (byte == 0x7F) {
+            out += "<DEL>";
+        } else if (byte > 0x7F) {
+            out += std::string("<0x") + kHex[byte >> 4] + kHex[byte & 15] + ">";
         } else {
             out += c;
         }
@@ -42,14 +56,153 @@ std::string Quoted(std::string_view s) {
     return out + "\"";
 }
 
+bool HasControlByte(std::string_view s) {
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    }
+    return false;
+}
+
 std::string Number(std::uint64_t n) { return std::string(DecimalText(static_cast<std::int64_t>(n)).View()); }
 
-std::string Code(IoErrorCode code) { return "error " + std::string(DecimalText(code).View()); }
+// "error 13, Permission denied": the number as the run's report shows it, and the system's words.
+std::string Code(IoErrorCode code) {
+    char words[256];
+    ErrorText(code, words, sizeof words);
+    return "error " + std::string(DecimalText(code).View()) + ", " + words;
+}
 
 std::string ReportText(IoErrorCode code, CheckSite site) {
     const RuntimeErrorReport r = FormatRuntimeError(code, site);
     return "\"" + std::string(r.text, static_cast<std::size_t>(r.length - 2)) + "\"";
 }
+
+std::string NodeList(const std::vector<int>& nodes) {
+    std::string list;
+    for (int node : nodes) list += (list.empty() ? "" : ", ") + Number(static_cast<std::uint64_t>(node));
+    return list;
+}
+
+// ---- The run itself, into memory ------------------------------------------------------------
+
+// The screen a run would leave: 80 by 25 cells of code page 437 characters.
+class ScreenRecorder final : public Terminal {
+public:
+    void Size(int& columns, int& rows) override {
+        columns = kColumns;
+        rows = kRows;
+    }
+    std::uint8_t AttributeAtCursor() override { return 7; }
+    void GetCursor(int& row, int& column) override {
+        row = 0;
+        column = 0;
+    }
+    void SetCursor(int, int, std::uint8_t) override {}
+    void Draw(int row, int column, std::uint8_t, const std::uint8_t* chars, int count) override {
+        std::string& line = rows_[static_cast<std::size_t>(row)];
+        if (line.size() < static_cast<std::size_t>(column + count)) line.resize(static_cast<std::size_t>(column + count), ' ');
+        for (int i = 0; i < count; ++i) line[static_cast<std::size_t>(column + i)] = static_cast<char>(chars[i]);
+    }
+    void ScrollUp(int lines, std::uint8_t) override {
+        rows_.erase(rows_.begin(), rows_.begin() + (lines < kRows ? lines : kRows));
+        rows_.resize(kRows);
+    }
+    void Bell() override {}
+    void Flush() override {}
+
+    // The rows down to the last one that holds something, without trailing blanks.
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (std::string row : rows_) {
+            row.erase(row.find_last_not_of(' ') + 1);
+            rows.push_back(row);
+        }
+        while (!rows.empty() && rows.back().empty()) rows.pop_back();
+        return rows;
+    }
+
+private:
+    static constexpr int kColumns = 80;
+    static constexpr int kRows = 25;
+    std::vector<std::string> rows_ = std::vector<std::string>(kRows);
+};
+
+// One file operation of the run, as the file layer's unchanging mode handed it over.
+struct FileStep {
+    FileEvent::Kind kind;
+    std::string name;  // for appends and truncations, the name the file was opened by
+    OpenMode mode;
+    IoErrorCode code;
+    std::string bytes;  // an append's
+};
+
+struct Trace {
+    std::vector<FileStep> steps;
+    std::map<std::intptr_t, std::string> names;  // open handles and their names
+};
+
+void Watch(void* context, const FileEvent& event) {
+    auto& trace = *static_cast<Trace*>(context);
+    FileStep step{event.kind, event.name, event.mode, event.code, {}};
+    if (event.kind == FileEvent::Kind::Open || event.kind == FileEvent::Kind::Create) {
+        if (event.code == kIoOk) trace.names[event.handle.native] = event.name;
+    } else {
+        step.name = trace.names[event.handle.native];
+        if (event.data) step.bytes.assign(static_cast<const char*>(event.data), event.count);
+    }
+    trace.steps.push_back(step);
+}
+
+// What the run did, and what it would have changed.
+struct RunRecord {
+    std::unique_ptr<RunState> state = std::make_unique<RunState>();
+    ScreenRecorder screen;
+    Ending ending;
+    Trace trace;
+    std::vector<int> occupied;  // the node table's occupied nodes, as it stands after the run
+    std::uint32_t records = 0;
+    bool partialRecord = false;
+};
+
+void TakeTheRun(RunRecord& run, std::string_view word) {
+    const std::string argument(word);
+    const char* const argv[] = {"yellix", argument.c_str()};
+    Console console;
+    InitConsole(console, run.screen);
+    LeaveFilesUnchanged(Watch, &run.trace);
+    run.ending = RunProgram(console, *run.state, CountCommandWords(2, argv));
+    // The files the run keeps open until its process ends, read for the report and closed; from
+    // here on nothing is watched, and still nothing is changed.
+    LeaveFilesUnchanged(nullptr, nullptr);
+    NodeTable& table = run.state->NodeTableFile;
+    if (table.file.open) {
+        if (SeekRecord(table.file, 0) == kIoOk && ReadRecords(table.file, table.records, kMaxNodes, run.records) == kIoOk) {
+            const std::uint32_t size = table.file.recordSize;
+            run.partialRecord = table.file.position != run.records * size;
+            for (std::uint32_t i = 0; i < run.records; ++i) {
+                if (NodeUser(table.records + i * size) != 0) run.occupied.push_back(static_cast<int>(i + 1));
+            }
+        }
+        CloseFile(table.file);
+    }
+    if (run.state->AnswerFile.file.state == TextFile::State::Reading) CloseFile(run.state->AnswerFile.file);
+}
+
+// ---- What the run read, told -----------------------------------------------------------------
+
+// What the report has found so far, from one part to the next.
+struct Findings {
+    Findings(std::string& text, bool colour, std::string_view runWord) : out{text, colour}, word(runWord) {}
+
+    Writer out;
+    std::string_view word;
+    RunRecord run;
+    HostDirectory answerDirectory;
+    HostDirectory nodeDirectory;
+    MessageFiles messages;
+    int answered = 0;  // blocks that hold an answer
+    bool formAnswers = false;
+};
 
 // The whole file as it is, at most 1 MiB of it; false where it cannot be read.
 bool RawBytes(const CountedString& name, std::string& bytes) {
@@ -86,16 +239,89 @@ void CheckLineEnds(Writer& out, std::string_view what, const CountedString& name
     if (longLine) out.Warn(std::string(what) + " has a line longer than 255 characters: it is cut there");
 }
 
-// Where a name is missing as written, the same name in another letter case, if the directory has one.
-void CheckLetterCase(Writer& out, const HostDirectory& directory, std::string_view name) {
-    if (directory.mapped || !directory.resolved) return;
+std::string_view ParentOf(std::string_view parent) { return parent.empty() ? "." : parent; }
+
+// Where a name is missing as written, the same name in another letter case, if the directory has
+// one. Not where names are blind to letter case: a mapped directory, or a system that opens DOS
+// paths itself.
+bool CheckLetterCase(Writer& out, std::string_view directory, std::string_view name) {
+    if (OpensDosPaths()) return false;
     CountedString found;
     bool present = false;
-    const CountedString where = directory.path.length == 0 ? Text(".") : directory.path;
-    if (FindNameIgnoringCase(where, name, found, present) == kIoOk && present && found.View() != name) {
-        out.Warn("there is " + Quoted(found.View()) + " but no " + Quoted(name) +
+    if (FindNameIgnoringCase(Text(ParentOf(directory)), name, found, present) == kIoOk && present &&
+        found.View() != name) {
+        out.Warn("there is " + Shown(found.View()) + " but no " + Shown(name) + " in " + Shown(ParentOf(directory)) +
                  ": names are matched as written here (a drive mapping matches them as DOS does)");
+        return true;
     }
+    return false;
+}
+
+bool Listable(std::string_view directory) {
+    return ListDirectory(Text(ParentOf(directory)), [](void*, std::string_view, EntryKind) { return false; }, nullptr) == kIoOk;
+}
+
+// A directory used as stored that is not there: which part of it is missing, and whether it is
+// there in another letter case.
+void CheckDirectoryParts(Writer& out, std::string_view what, std::string_view path) {
+    if (path.empty() || Listable(path)) return;
+    std::size_t at = path.front() == '/' ? 1 : 0;
+    std::string parent(path.substr(0, at));
+    while (at < path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string part(path.substr(at, end - at));
+        const std::string here = parent + part;
+        if (!part.empty() && !Listable(here)) {
+            if (!CheckLetterCase(out, parent, part)) {
+                out.Item(std::string(what) + ": there is no directory " + Shown(part) + " in " + Shown(ParentOf(parent)));
+            }
+            return;
+        }
+        parent = here + "/";
+        at = end + 1;
+    }
+}
+
+// Why a stored path on a drive cannot be reached through the drive mappings.
+std::string WhyUnreachable(const DriveMap& drives, const CountedString& stored) {
+    const std::string_view path = stored.View();
+    const char first = static_cast<char>(path.empty() ? 0 : path[0] & ~0x20);
+    const bool hasDrive = path.size() >= 2 && path[1] == ':' && first >= 'A' && first <= 'Z';
+    if (path.find(':', hasDrive ? 2 : 0) != std::string_view::npos) return "a name in it holds a ':', which no DOS name may hold";
+    if (!hasDrive) {
+        return "yellix runs in a directory on no mapped drive, so a path without a drive letter has no drive to " +
+               std::string(!path.empty() && (path[0] == '\\' || path[0] == '/') ? "be on" : "climb \"..\" in");
+    }
+    const char letter = first;
+    const DriveMapping* mapping = nullptr;
+    for (int i = 0; i < drives.count; ++i) {
+        if (drives.drives[i].letter == letter) mapping = &drives.drives[i];
+    }
+    if (mapping == nullptr) {
+        return "it is on drive " + std::string(1, letter) + ":, which no \"drive\" line of yellix.cfg maps";
+    }
+    std::string host(mapping->root.View());
+    const std::string drive = "drive " + std::string(1, letter) + ": (" + Shown(host.empty() ? "/" : host) + ")";
+    if (!Listable(host.empty() ? "/" : host)) {
+        return drive + " cannot be listed" + (HasControlByte(host) ? ": its \"drive\" line holds a control byte" : "");
+    }
+    // The stored path cut at each separator, resolved as the run resolves it, up to the first
+    // part that no directory matches.
+    std::string reached = host.empty() ? "/" : host;
+    std::size_t from = 3;
+    for (std::size_t at = 3; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '\\' && path[at] != '/') continue;
+        // Up to and with the separator: what stands after the last one only starts the names.
+        const HostDirectory partial = ResolveDirectory(drives, Text(path.substr(0, at < path.size() ? at + 1 : at)));
+        if (at > from && !partial.resolved) {
+            return "there is no " + Shown(path.substr(from, at - from)) + " in " + Shown(reached) + " on " + drive +
+                   ", in any letter case, or it cannot be listed";
+        }
+        reached = std::string(partial.path.View());
+        from = at + 1;
+    }
+    return "the path on the host is too long";
 }
 
 bool LooksLikeDosPath(const CountedString& path) {
@@ -103,21 +329,28 @@ bool LooksLikeDosPath(const CountedString& path) {
     return (s.size() >= 2 && s[1] == ':') || s.find('\\') != std::string_view::npos;
 }
 
-void ShowDirectory(Writer& out, std::string_view what, const CountedString& stored, const HostDirectory& host,
-                   const DriveMap& drives) {
-    std::string line = std::string(what) + ": stored as " + Quoted(stored.View());
+void ShowDirectory(Findings& f, std::string_view what, const CountedString& stored, const HostDirectory& host) {
+    const DriveMap& drives = f.run.state->Drives;
+    std::string line = std::string(what) + ": stored as " + Shown(stored.View());
     if (!host.resolved) {
-        out.Item(line + ", which no drive mapping reaches: nothing in it can be opened");
+        f.out.Item(line + ", which cannot be reached: " + WhyUnreachable(drives, stored));
     } else {
-        out.Item(line + ", opened as " + Quoted(std::string(host.path.View()) + std::string(host.stem.View())) + (host.mapped ? " (drive mapping)" : ""));
+        f.out.Item(line + (host.mapped ? ", opened as " + Shown(std::string(host.path.View()) + std::string(host.stem.View())) +
+                                             " (drive mapping)"
+                                       : ""));
     }
-    if (drives.count == 0 && LooksLikeDosPath(stored)) {
-        out.Warn(std::string(what) + " is a DOS path; this system cannot open it as stored: tie its drive to a "
-                 "directory with a \"drive\" line in yellix.cfg");
+    if (drives.count == 0 && LooksLikeDosPath(stored) && !OpensDosPaths()) {
+        f.out.Warn(std::string(what) + " is a DOS path; this system cannot open it as stored: tie its drive to a "
+                   "directory with a \"drive\" line in yellix.cfg");
     }
     if (stored.length > 0 && stored.text[stored.length - 1] != '/' && stored.text[stored.length - 1] != '\\') {
-        out.Warn(std::string(what) + " does not end with a directory separator: file names are put straight "
-                 "behind it");
+        f.out.Warn(std::string(what) + " does not end with a directory separator: file names are put straight "
+                   "behind it");
+    }
+    if (host.resolved && !host.mapped && !OpensDosPaths()) {
+        const std::string_view path = host.path.View();
+        const std::size_t slash = path.rfind('/');
+        CheckDirectoryParts(f.out, what, slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
     }
 }
 
@@ -130,137 +363,195 @@ const char* FamilyText(const BbsLayout& layout) {
     return "";
 }
 
+bool KnownSize(std::uint64_t size) { return size == 9471 || size == 9473 || size == 9499 || size >= kLargestConfigRecord; }
+
 std::string FamilyWhy(std::uint64_t size) {
     const std::string bytes = Number(size) + " bytes";
     if (size == 9473 || size == 9499) return bytes + " (9473 or 9499 bytes)";
-    if (size >= 11392) return bytes + " (11392 bytes or more)";
-    if (size == 9471) return bytes;
-    return bytes + " (neither 9473, 9499 nor 11392 or more: read by the first releases' rules)";
+    if (size >= kLargestConfigRecord) return bytes + " (11392 bytes or more)";
+    return bytes;
 }
 
-// What the report has found so far, from one part to the next.
-struct Findings {
-    Findings(std::string& text, bool colour, std::string_view runWord) : out{text, colour}, word(runWord) {}
-
-    Writer out;
-    std::string_view word;
-    bool going = true;  // nothing found yet that stops a run before it sends
-    CountedString phrase;
-    DriveMap drives;
-    BbsConfigRecord config;
-    HostDirectory answerDirectory;
-    HostDirectory nodeDirectory;
-    MessageFiles messages;
-    int nodes = 0;         // occupied
-    std::string occupied;  // their numbers
-    int sending = 0;       // blocks that would be sent
-};
-
-void CheckSettings(Findings& f) {
+void ShowSettings(Findings& f) {
     f.out.Line("");
     f.out.Line("Settings, yellix.cfg:");
-    if (Ending e = ReadSettings(f.phrase, f.drives)) {
-        f.out.Item("cannot be read (" + Code(e.status) + "): a run ends with " + ReportText(e.status, e.site));
-        CheckLetterCase(f.out, HostDirectory{}, "yellix.cfg");
-        f.going = false;
+    const RunState& state = *f.run.state;
+    const Ending& e = f.run.ending;
+    if (e.kind == Ending::Kind::Report && (e.site == CheckSite::SettingsOpen || e.site == CheckSite::SettingsRead ||
+                                           e.site == CheckSite::SettingsAtEnd || e.site == CheckSite::SettingsReadFurther ||
+                                           e.site == CheckSite::SettingsClose)) {
+        f.out.Item("cannot be read (" + Code(e.status) + ")");
+        CheckLetterCase(f.out, "", "yellix.cfg");
         return;
     }
-    f.out.Item("phrase: " + Quoted(f.phrase.View()));
-    for (int i = 0; i < f.drives.count; ++i) {
-        const DriveMapping& drive = f.drives.drives[i];
-        f.out.Item("drive " + std::string(1, drive.letter) + ": is " + Quoted(drive.root.length ? drive.root.View() : "/"));
+    const auto& steps = f.run.trace.steps;
+    if (steps.empty() || steps.front().name != "yellix.cfg") {
+        f.out.Item("not read: the run ends before");
+        return;
+    }
+    f.out.Item("phrase: " + Shown(state.ConfiguredPhrase.View()));
+    if (state.ConfiguredPhrase.View().substr(0, 3) == "\xEF\xBB\xBF") {
+        f.out.Warn("yellix.cfg starts with a UTF-8 byte order mark (<0xEF><0xBB><0xBF>): those bytes are part of the "
+                   "phrase and go into every line sent; save the file without it");
+    }
+    for (int i = 0; i < state.Drives.count; ++i) {
+        const DriveMapping& drive = state.Drives.drives[i];
+        const std::string root(drive.root.length ? drive.root.View() : "/");
+        f.out.Item("drive " + std::string(1, drive.letter) + ": is " + Shown(root));
+        if (HasControlByte(root)) {
+            f.out.Warn("the \"drive " + std::string(1, drive.letter) + ":\" line holds a control byte, kept in the "
+                       "directory's name (LF line ends put the lines behind it there too)");
+        }
     }
     CheckLineEnds(f.out, "yellix.cfg", Text("yellix.cfg"));
 }
 
-void CheckConfiguration(Findings& f) {
+void ShowConfiguration(Findings& f) {
+    const RunState& state = *f.run.state;
+    if (state.BbsConfig.layout == nullptr) return;
     f.out.Line("");
     f.out.Line("Configuration, RENEGADE.DAT:");
-    const ConfigOutcome read = ReadBbsConfig(kReadWriteDenyNone, f.config);
-    if (read.step == ConfigOutcome::Step::NotFound) {
-        f.out.Item("cannot be opened for reading and writing: a run shows \"RENEGADE.DAT not found. Read the dam docs.\"");
-        CheckLetterCase(f.out, HostDirectory{}, "RENEGADE.DAT");
-        f.going = false;
-        return;
+    const BbsLayout& layout = *state.BbsConfig.layout;
+    const std::uint64_t size = state.BbsConfig.fileSize;
+    f.out.Item(std::string("release family ") + FamilyText(layout) + ": the file is " + FamilyWhy(size));
+    if (!KnownSize(size)) {
+        f.out.Warn("no known release writes a RENEGADE.DAT of " + Number(size) + " bytes (9471: before the Y2K fix; "
+                   "9473 or 9499: the Y2K releases; 11392 or more: 1.19 and later): the door assumes family A's "
+                   "layout, answer directory at byte 41, node directory at byte 5908, 198-byte node records");
     }
-    if (read.step != ConfigOutcome::Step::Done) {
-        const CheckSite site = read.step == ConfigOutcome::Step::Read ? CheckSite::ConfigRead : CheckSite::ConfigClose;
-        f.out.Item("cannot be read whole (" + Code(read.code) + "): a run ends with " + ReportText(read.code, site));
-        f.going = false;
-        return;
-    }
-    const BbsLayout& layout = *f.config.layout;
-    f.out.Item(std::string("release family ") + FamilyText(layout) + ": the file is " + FamilyWhy(f.config.fileSize));
     if (layout.family == ReleaseFamily::C) {
-        f.out.Item("version text (written by installers only): " + Quoted(VersionText(f.config).View()));
+        f.out.Item("version text (written by installers only): " + Shown(VersionText(state.BbsConfig).View()));
     }
-    const CountedString answers = AnswerDirectory(f.config);
-    const CountedString nodes = NodeDirectory(f.config);
-    const CountedString messages = MessageDirectory(f.config);
-    f.answerDirectory = ResolveDirectory(f.drives, answers);
-    f.nodeDirectory = ResolveDirectory(f.drives, nodes);
-    f.messages = {ResolveDirectory(f.drives, messages), layout.messagePrefix, layout.messageSuffix};
-    ShowDirectory(f.out, "answer directory", answers, f.answerDirectory, f.drives);
+    const CountedString answers = AnswerDirectory(state.BbsConfig);
+    const CountedString nodes = NodeDirectory(state.BbsConfig);
+    const CountedString messages = MessageDirectory(state.BbsConfig);
+    f.answerDirectory = ResolveDirectory(state.Drives, answers);
+    f.nodeDirectory = ResolveDirectory(state.Drives, nodes);
+    f.messages = {ResolveDirectory(state.Drives, messages), layout.messagePrefix, layout.messageSuffix};
+    ShowDirectory(f, "answer directory", answers, f.answerDirectory);
     const bool later = layout.family == ReleaseFamily::C;
-    ShowDirectory(f.out, later ? "data directory (node table)" : "node directory", nodes, f.nodeDirectory, f.drives);
-    if (later) ShowDirectory(f.out, "temp directory (message files)", messages, f.messages.directory, f.drives);
+    ShowDirectory(f, later ? "data directory (node table)" : "node directory (node table, message files)", nodes, f.nodeDirectory);
+    if (later) ShowDirectory(f, "temp directory (message files)", messages, f.messages.directory);
 }
 
-// How the run would open the message file of the node.
-std::string MessageFileState(const MessageFiles& files, std::uint8_t node, CountedString& name) {
-    const std::string fileName = std::string(files.prefix) + Number(node) + std::string(files.suffix);
-    const std::string unable = "a run shows \"Unable to Modify " + fileName + "!!\"";
-    if (!HostFileName(files.directory, fileName, name)) return "cannot be reached: " + unable;
-    RecordFile probe;
-    if (IoErrorCode code = OpenRecordFile(probe, name, 1, kReadWriteDenyNone)) {
-        return code == kIoFileNotFound ? "absent; a run creates it" : "cannot be opened (" + Code(code) + "): " + unable;
-    }
-    CloseFile(probe);
-    return "opens for appending";
-}
-
-void CheckNodes(Findings& f) {
-    f.out.Line("");
-    f.out.Line("Node table, MULTNODE.DAT:");
-    const std::uint32_t size = f.config.layout->nodeRecordSize;
-    static NodeTable table;
+void ShowNodes(Findings& f) {
+    const RunRecord& run = f.run;
     CountedString tableName;
-    if (!HostFileName(f.nodeDirectory, "MULTNODE.DAT", tableName) ||
-        !OpenNodeTable(f.nodeDirectory, size, kReadWriteDenyNone, table)) {
-        f.out.Item(Quoted(tableName.View()) + " cannot be opened for reading and writing: a run ends silently after "
-                   "its banner");
-        CheckLetterCase(f.out, f.nodeDirectory, "MULTNODE.DAT");
-        f.going = false;
+    if (run.state->BbsConfig.layout == nullptr || !HostFileName(f.nodeDirectory, "MULTNODE.DAT", tableName)) return;
+    f.out.Line("");
+    f.out.Line("Node table, " + Shown(tableName.View()) + ":");
+    const std::uint32_t size = run.state->BbsConfig.layout->nodeRecordSize;
+    if (run.state->NodeTableFile.file.recordSize == 0) {
+        f.out.Item("not opened by the run (see below)");
+        CheckLetterCase(f.out, f.nodeDirectory.path.View(), "MULTNODE.DAT");
         return;
     }
-    std::uint32_t records = 0;
-    ReadRecords(table.file, table.records, kMaxNodes, records);
-    f.out.Item(Quoted(tableName.View()) + ": " + Number(records) + " records of " + Number(size) + " bytes" +
-               (table.file.opened.size > kMaxNodes * size ? " (only the first 255 are nodes)" : ""));
-    if (table.file.position != records * size) {
-        f.out.Warn("the last record is partial: a run serves the whole ones, then ends with " +
-                   ReportText(kIoShortRead, CheckSite::NodeTableRead));
+    f.out.Item(Number(run.records) + " records of " + Number(size) + " bytes" +
+               (run.state->NodeTableFile.file.opened.size > kMaxNodes * size ? " (only the first 255 are nodes)" : ""));
+    if (run.partialRecord) f.out.Warn("the last record is partial: a run serves the whole ones, then ends with a report");
+    if (run.occupied.empty()) {
+        f.out.Item("no node is occupied: a run sends the lines to nobody, and still empties the answer file");
+    } else {
+        f.out.Item("occupied: node" + std::string(run.occupied.size() == 1 ? " " : "s ") + NodeList(run.occupied));
     }
-    for (std::uint32_t i = 0; i < records; ++i) {
-        const std::uint16_t user = NodeUser(table.records + i * size);
-        if (user == 0) continue;
-        const auto node = static_cast<std::uint8_t>(i + 1);
-        CountedString name;
-        const std::string state = MessageFileState(f.messages, node, name);
-        f.out.Item("node " + Number(node) + ": user " + Number(user) + "; " + Quoted(name.View()) + " " + state);
-        if (state.rfind("absent", 0) == 0) {
-            CheckLetterCase(f.out, f.messages.directory, std::string(Slice(name.View(), f.messages.directory.path.length)));
-        }
-        ++f.nodes;
-        f.occupied += f.occupied.empty() ? Number(node) : ", " + Number(node);
-    }
-    CloseFile(table.file);
-    if (f.nodes == 0) f.out.Item("no node is occupied: a run sends the line to nobody");
 }
 
-void CheckBlock(Findings& f, int number, const AnswerBlock& block) {
+// ---- The BBS's form for the word -------------------------------------------------------------
+
+// The first line of the form that the BBS writes into a block: every line but a ';' command and
+// a ':' label, plain text as it stands, "text*" as the text and the answer behind it; ";A" asks
+// the question behind it the same way.
+struct FormLine {
+    bool found = false;     // the form writes any line at all
+    bool question = false;  // an answer follows the prompt
+    std::string line;       // as it stands in the form
+    std::string prompt;     // what stands in front of the answer
+};
+
+FormLine FirstWrittenLine(const CountedString& name) {
+    FormLine first;
+    TextFile file;
+    if (OpenTextForReading(file, name) != kIoOk) return first;
+    for (;;) {
+        bool atEnd = false;
+        if (AtEndOfText(file, atEnd) != kIoOk || atEnd) break;
+        CountedString text;
+        if (ReadLine(file, text) != kIoOk) break;
+        const std::string line(text.View());
+        if (!line.empty() && line[0] == ':') continue;
+        if (!line.empty() && line[0] == ';') {
+            if (line.size() < 2 || (line[1] != 'A' && line[1] != 'a')) continue;
+            first = {true, true, line, line.substr(2)};
+            break;
+        }
+        first = {true, !line.empty() && line.back() == '*', line, ""};
+        if (first.question) first.prompt = line.substr(0, line.size() - 1);
+        break;
+    }
+    CloseFile(file);
+    return first;
+}
+
+void ShowForm(Findings& f) {
+    if (f.run.state->BbsConfig.layout == nullptr) return;
+    const std::string base = "YLLIX" + std::string(f.word);
+    f.out.Line("");
+    f.out.Line("Form, " + base + ".INF (.INA for ANSI callers, .INV for Avatar callers, where they exist):");
+    if (!f.answerDirectory.resolved) {
+        f.out.Warn("the answer directory cannot be reached, and with it no form: a run sends nothing");
+        return;
+    }
+    // The BBS is a DOS program: it finds the forms whatever their letter case.
+    bool any = false;
+    bool good = true;
+    for (const char* suffix : {".INF", ".INA", ".INV"}) {
+        CountedString found;
+        bool present = false;
+        const std::string wanted = base + suffix;
+        if (FindNameIgnoringCase(Text(ParentOf(f.answerDirectory.path.View())), wanted, found, present) != kIoOk || !present) {
+            continue;
+        }
+        any = true;
+        CountedString name;
+        JoinWhole(name, {f.answerDirectory.path.View(), found.View()});
+        const FormLine first = FirstWrittenLine(name);
+        const std::string where = Shown(name.View()) + ": ";
+        if (!first.found) {
+            f.out.Warn(where + "writes no line into the block: its fourth line is empty, and nothing is ever sent");
+            good = false;
+        } else if (first.line.empty()) {
+            f.out.Warn(where + "its first line is empty; the BBS writes it as the block's fourth line, which the door "
+                       "passes over: nothing is ever sent (put the question first)");
+            good = false;
+        } else if (!first.question) {
+            f.out.Warn(where + "its first line " + Shown(first.line) + " is no question; the BBS writes it as the block's "
+                       "fourth line, the door sends it with its first 7 characters cut, and the answer is lost (put the "
+                       "question first)");
+            good = false;
+        } else if (first.prompt.size() != 7) {
+            f.out.Warn(where + "the question " + Shown(first.line) + " has a prompt of " + Number(first.prompt.size()) +
+                       " characters; the door cuts 7 from the block's fourth line, so it sends " +
+                       (first.prompt.size() > 7 ? "a piece of the prompt with the answer" : "the answer without its start") +
+                       " (make the prompt 7 characters, as \"Enter: \")");
+            good = false;
+        } else {
+            f.out.Item(where + "the question " + Shown(first.line) + " comes first: the door sends the answer behind its "
+                       "7-character prompt");
+        }
+    }
+    if (!any) {
+        f.out.Warn("there is no " + base + ".INF, .INA or .INV in " + Shown(ParentOf(f.answerDirectory.path.View())) +
+                   ": the BBS has no form for the word, no user answers, and a run sends nothing");
+        good = false;
+    }
+    f.formAnswers = good;
+}
+
+// ---- The answer file -------------------------------------------------------------------------
+
+void ShowBlock(Findings& f, int number, const AnswerBlock& block) {
     const std::string where = "block " + Number(static_cast<std::uint64_t>(number)) + " (" +
-                              Number(static_cast<std::uint64_t>(block.lines)) + " lines, " + Quoted(block.first.View()) + ")";
+                              Number(static_cast<std::uint64_t>(block.lines)) + " lines, " + Shown(block.first.View()) + ")";
     if (!HoldsAnswer(block)) {
         f.out.Item(where + ": no answer on its fourth line; passed over");
         if (block.lines > 4) {
@@ -270,78 +561,283 @@ void CheckBlock(Findings& f, int number, const AnswerBlock& block) {
         return;
     }
     const Answers answers = AnswersOf(block);
-    const CountedString line = ComposeBroadcast(answers.SenderText, f.phrase, answers.MessageText);
-    ++f.sending;
-    f.out.Item(where + ": sends " + Number(line.length) + " bytes:");
-    f.out.Item("  " + Quoted(line.View()));
+    const CountedString line = ComposeBroadcast(answers.SenderText, f.run.state->ConfiguredPhrase, answers.MessageText);
+    ++f.answered;
+    f.out.Item(where + ": the line of " + Number(line.length) + " bytes:");
+    f.out.Item("  " + Shown(line.View()));
     // The line's own bytes, and what the texts add to them, uncut.
     const std::size_t whole = ComposeBroadcast({}, {}, {}).length + DisarmUserText(answers.SenderText).length +
-                              f.phrase.length + DisarmUserText(answers.MessageText).length;
+                              f.run.state->ConfiguredPhrase.length + DisarmUserText(answers.MessageText).length;
     if (whole > static_cast<std::size_t>(kMaxLength)) f.out.Warn("the line is longer than 255 characters and loses its end");
 }
 
-void CheckAnswers(Findings& f) {
+void ShowAnswers(Findings& f) {
+    const AnswerReader& ran = f.run.state->AnswerFile;
+    if (ran.file.opened == FileIdentity{}) return;  // the run did not open it
     f.out.Line("");
-    f.out.Line("Answer file:");
+    f.out.Line("Answer file, " + Shown(ran.name.View()) + ":");
     AnswerReader reader;
-    const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
-    if (!AnswerFileName(f.answerDirectory, f.word, reader.name)) {
-        f.out.Item("the word cannot name an answer file (a path separator or another character no DOS or Windows name may hold in it, or too long a name): a run shows "
-                   "\"Can't open .ASW file\"");
-        f.going = false;
-        return;
-    }
-    if (IoErrorCode code = OpenTextForReading(reader.file, reader.name)) {
-        f.out.Item(Quoted(reader.name.View()) + " cannot be opened (" + Code(code) + "): a run shows \"Can't open .ASW file\"");
-        CheckLetterCase(f.out, f.answerDirectory, fileName);
-        if (code == kIoFileNotFound) {
-            f.out.Warn("the BBS never creates a missing answer file (its questionnaire writer fails, and the answers are "
-                       "lost): create it empty");
-        }
-        f.going = false;
-        return;
-    }
-    f.out.Item(Quoted(reader.name.View()) + ": " + Number(reader.file.opened.size) + " bytes");
+    reader.name = ran.name;
+    if (OpenTextForReading(reader.file, reader.name) != kIoOk) return;
+    f.out.Item(Number(reader.file.opened.size) + " bytes");
     CheckLineEnds(f.out, "the answer file", reader.name);
-    RecordFile reset;
-    if (IoErrorCode code = OpenRecordFile(reset, reader.name, 1, kReadWriteDenyNone)) {
-        f.out.Warn("it cannot be opened for writing (" + Code(code) + "): a run sends its lines and then ends with " +
-                   ReportText(code, CheckSite::AnswerReopen) + ", and the next run sends them again");
-    } else {
-        CloseFile(reset);
-    }
     for (int number = 1; !reader.started || reader.more; ++number) {
         AnswerBlock block;
-        if (Ending e = ReadAnswerBlock(reader, block)) {
-            f.out.Item("cannot be read (" + Code(e.status) + "): a run ends with " + ReportText(e.status, e.site));
-            f.going = false;
-            return;
-        }
-        CheckBlock(f, number, block);
+        if (ReadAnswerBlock(reader, block)) break;
+        ShowBlock(f, number, block);
     }
-    if (f.sending == 0) f.out.Item("no block holds an answer: a run ends silently and leaves the file");
+    if (reader.file.state == TextFile::State::Reading) CloseFile(reader.file);
+    if (f.answered == 0) f.out.Item("no block holds an answer: a run sends nothing and leaves the file as it is");
+}
+
+// ---- What the run would do, and the verdict --------------------------------------------------
+
+std::string Access(OpenMode mode) {
+    switch (mode & kAccessMask) {
+        case 0: return "for reading";
+        case 1: return "for writing";
+        default: return "for reading and writing";
+    }
+}
+
+void ShowSteps(Findings& f) {
+    f.out.Line("");
+    f.out.Line("What a run would do (nothing of it is done here):");
+    for (const FileStep& step : f.run.trace.steps) {
+        const std::string failed = step.code == kIoOk ? "" : ": fails (" + Code(step.code) + ")";
+        switch (step.kind) {
+            case FileEvent::Kind::Open: f.out.Item("opens " + Shown(step.name) + " " + Access(step.mode) + failed); break;
+            case FileEvent::Kind::Create:
+                f.out.Item("creates " + Shown(step.name) + ", which is absent" +
+                           (step.code == kIoOk ? " (its directory lets it)" : failed));
+                break;
+            case FileEvent::Kind::Append:
+                f.out.Item("appends " + Number(step.bytes.size()) + " bytes to " + Shown(step.name));
+                break;
+            case FileEvent::Kind::Truncate: f.out.Item("empties " + Shown(step.name)); break;
+        }
+    }
+    const std::vector<std::string> rows = f.run.screen.Rows();
+    f.out.Line("");
+    f.out.Line("The screen it would leave:");
+    for (const std::string& row : rows) {
+        std::string shown;
+        for (char c : row) {
+            char glyph[3];
+            shown.append(glyph, static_cast<std::size_t>(Cp437ToUtf8(static_cast<std::uint8_t>(c), glyph)));
+        }
+        f.out.Item("| " + shown);
+    }
+    if (f.run.ending.kind == Ending::Kind::Report) {
+        f.out.Line("");
+        f.out.Line("The report it would write on standard error, with exit status " + std::string(DecimalText(f.run.ending.status).View()) + ":");
+        f.out.Item(ReportText(f.run.ending.status, f.run.ending.site));
+    }
+}
+
+// The last open or creation of the run that failed, if its last file step is one.
+const FileStep* FailedLast(const Trace& trace) {
+    if (trace.steps.empty()) return nullptr;
+    const FileStep& last = trace.steps.back();
+    const bool opening = last.kind == FileEvent::Kind::Open || last.kind == FileEvent::Kind::Create;
+    return opening && last.code != kIoOk ? &last : nullptr;
+}
+
+struct Stop {
+    std::string step;  // where the run ends
+    std::string what;  // what it shows, or why it ends there
+    std::string todo;  // what to do about it
+};
+
+std::string Access(const FileStep* failed, std::string_view whole) {
+    if (failed == nullptr) return std::string(whole);
+    return Shown(failed->name) + (failed->kind == FileEvent::Kind::Create ? " cannot be created (" : " cannot be opened " +
+                                  Access(failed->mode) + " (") + Code(failed->code) + ")";
+}
+
+Stop ReportStop(const Findings& f) {
+    const Ending& e = f.run.ending;
+    const std::string report = "it ends with " + ReportText(e.status, e.site);
+    switch (e.site) {
+        case CheckSite::SettingsOpen:
+        case CheckSite::SettingsRead:
+        case CheckSite::SettingsClose:
+        case CheckSite::SettingsAtEnd:
+        case CheckSite::SettingsReadFurther:
+            return {"reading yellix.cfg", "yellix.cfg cannot be read (" + Code(e.status) + "): " + report,
+                    "put yellix.cfg, its first line the phrase, in the directory the BBS starts the door in, readable to the door's user"};
+        case CheckSite::ConfigRead:
+        case CheckSite::ConfigClose:
+            return {"reading RENEGADE.DAT", "RENEGADE.DAT cannot be read whole (" + Code(e.status) + "): " + report,
+                    "RENEGADE.DAT must be the BBS's own configuration, as the BBS writes it"};
+        case CheckSite::NodeTableRead:
+            return {"reading the node table", "the node table cannot be read whole (" + Code(e.status) + "): " + report,
+                    e.status == kIoShortRead ? "the table ends in a partial record: it is not the table of this release, or it was cut"
+                                             : "check the disk and the table's permissions"};
+        case CheckSite::MessageAppend:
+        case CheckSite::MessageClose:
+            return {"writing a node's message file", "a message file cannot be written (" + Code(e.status) + "): " + report,
+                    "free space on the disk of the message files, and let the door's user write them"};
+        case CheckSite::AnswerReopen:
+        case CheckSite::AnswerEmpty:
+        case CheckSite::AnswerResetClose:
+            return {"emptying the answer file",
+                    "the answer file cannot be emptied (" + Code(e.status) + "): the lines are sent, then " + report +
+                        ", and the next run sends them again",
+                    "let the door's user write the answer file " + Shown(f.run.state->AnswerFile.name.View())};
+        default:
+            return {"reading the answer file", "the answer file cannot be read (" + Code(e.status) + "): " + report,
+                    "check the disk and the answer file's permissions"};
+    }
+}
+
+Stop PlainStop(Findings& f) {
+    const RunState& state = *f.run.state;
+    const FileStep* failed = FailedLast(f.run.trace);
+    const std::vector<std::string> rows = f.run.screen.Rows();
+    const std::string shown = rows.empty() ? "" : rows.back();
+    if (shown.find("Please read the DOCS.") != std::string::npos) {
+        return {"reading its command line", "it shows \"Doh not the right parameters\": the word must be one word, without blanks",
+                "let the BBS's menu command start yellix with exactly one word"};
+    }
+    if (state.BbsConfig.layout == nullptr) {
+        Stop stop{"opening RENEGADE.DAT", "it shows \"RENEGADE.DAT not found. Read the dam docs.\": " +
+                  Access(failed, "RENEGADE.DAT cannot be opened"), ""};
+        stop.todo = failed && failed->code == kIoFileNotFound
+                        ? "start yellix in the BBS's main directory, where RENEGADE.DAT is"
+                        : "let the door's user read and write RENEGADE.DAT";
+        CheckLetterCase(f.out, "", "RENEGADE.DAT");
+        return stop;
+    }
+    if (state.NodeTableFile.file.recordSize == 0) {
+        const CountedString stored = NodeDirectory(state.BbsConfig);
+        if (!f.nodeDirectory.resolved) {
+            return {"opening the node table", "it ends silently after its banner: the node directory " + Shown(stored.View()) +
+                    " cannot be reached: " + WhyUnreachable(state.Drives, stored), "add or mend the \"drive\" line of yellix.cfg"};
+        }
+        return {"opening the node table", "it ends silently after its banner: " + Access(failed, "the node table's name is too long"),
+                failed && failed->code == kIoFileNotFound ? "the node directory in RENEGADE.DAT must hold MULTNODE.DAT"
+                                                          : "let the door's user read and write MULTNODE.DAT"};
+    }
+    if (shown.find("Can't open .ASW file") != std::string::npos) {
+        const CountedString stored = AnswerDirectory(state.BbsConfig);
+        const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
+        Stop stop{"opening the answer file", "it shows \"Can't open .ASW file\": ", ""};
+        if (!f.answerDirectory.resolved) {
+            stop.what += "the answer directory " + Shown(stored.View()) + " cannot be reached: " + WhyUnreachable(state.Drives, stored);
+            stop.todo = "add or mend the \"drive\" line of yellix.cfg";
+        } else if (failed == nullptr) {
+            stop.what += !WordFitsAName(f.word)
+                             ? "the word holds a path separator or another character that no DOS or Windows name may "
+                               "hold, and names no file of the answer directory"
+                             : "the answer file's name is longer than 255 characters";
+            stop.todo = "give the door the word that the BBS's form is named after";
+        } else {
+            stop.what += Access(failed, "");
+            const bool otherCase = CheckLetterCase(f.out, f.answerDirectory.path.View(), fileName);
+            stop.todo = failed->code != kIoFileNotFound ? "let the door's user read the answer file"
+                        : otherCase ? "name the answer file as the door names it, or the word as the file is named"
+                                    : "the BBS never creates a missing answer file (its questionnaire writer fails, and the "
+                                      "answers are lost): create it empty";
+        }
+        return stop;
+    }
+    if (shown.find("Unable to Modify ") != std::string::npos) {
+        const std::string name = shown.substr(shown.find("Unable to Modify ") + 17);
+        Stop stop{"appending to a node's message file", "it shows " + Shown(shown) + ": ", ""};
+        const CountedString stored = MessageDirectory(state.BbsConfig);
+        if (!f.messages.directory.resolved) {
+            stop.what += "the message directory " + Shown(stored.View()) + " cannot be reached: " + WhyUnreachable(state.Drives, stored);
+            stop.todo = "add or mend the \"drive\" line of yellix.cfg";
+        } else if (failed != nullptr) {
+            stop.what += Access(failed, "");
+            stop.todo = failed->code == kIoFileNotFound ? "create the message directory " + Shown(f.messages.directory.path.View())
+                                                        : "let the door's user create and write the message files in " +
+                                                              Shown(ParentOf(f.messages.directory.path.View()));
+        } else {
+            stop.what += "the message file's name is no regular file (a directory, say)";
+            stop.todo = "remove what stands at the message file's name";
+        }
+        return stop;
+    }
+    if (state.BroadcastMessage.length == 0) {
+        return {"reading the answer file", "no block holds an answer: it ends silently and leaves the answer file as it is",
+                "wait for a user to answer the form (see the form above)"};
+    }
+    return {"", "", ""};
+}
+
+// Whether the run would deliver every block to every occupied node and empty the answer file,
+// read off what it would have changed.
+bool Delivers(const Findings& f) {
+    const RunRecord& run = f.run;
+    if (run.ending.kind != Ending::Kind::Plain || run.ending.status != 0 || run.occupied.empty()) return false;
+    std::map<std::string, std::vector<std::string>> sent;
+    bool emptied = false;
+    for (const FileStep& step : run.trace.steps) {
+        if (step.kind == FileEvent::Kind::Append) sent[step.name].push_back(step.bytes);
+        if (step.kind == FileEvent::Kind::Truncate && step.name == std::string(run.state->AnswerFile.name.View())) emptied = true;
+    }
+    if (!emptied || sent.size() != run.occupied.size()) return false;
+    for (const auto& [name, lines] : sent) {
+        if (lines != sent.begin()->second || static_cast<int>(lines.size()) != f.answered || lines.empty()) return false;
+    }
+    return true;
+}
+
+void ShowVerdict(Findings& f, CheckReport& report) {
+    f.out.Line("");
+    report.delivers = Delivers(f);
+    report.formAnswers = f.formAnswers;
+    const std::string notice = f.out.warnings ? " Read the warnings above." : "";
+    if (report.delivers) {
+        const auto& nodes = f.run.occupied;
+        f.out.Line("A run would send " + Number(static_cast<std::uint64_t>(f.answered)) + (f.answered == 1 ? " line" : " lines") +
+                   " to node" + (nodes.size() == 1 ? " " : "s ") + NodeList(nodes) + ", then empty the answer file." + notice);
+        return;
+    }
+    if (f.run.ending.kind == Ending::Kind::Interrupted) {
+        f.out.Line("The check was asked to end before the run's file work: no verdict.");
+        return;
+    }
+    const Stop stop = f.run.ending.kind == Ending::Kind::Report ? ReportStop(f) : PlainStop(f);
+    if (!stop.step.empty()) {
+        f.out.Line("A run would not deliver the answers: it ends at " + stop.step + ".");
+        f.out.Item(stop.what);
+        f.out.Item("to do: " + stop.todo);
+    } else if (f.run.occupied.empty()) {
+        f.out.Line("A run would send the lines to nobody, as no node is occupied, and still empty the answer file: "
+                   "the answers would be lost.");
+        f.out.Item("to do: run yellix-check again while a user is on line");
+    } else {
+        f.out.Line("A run would not deliver every line to every occupied node (see what it would do above).");
+    }
+    std::size_t appends = 0;
+    bool emptied = false;
+    for (const FileStep& step : f.run.trace.steps) {
+        appends += step.kind == FileEvent::Kind::Append;
+        emptied = emptied || step.kind == FileEvent::Kind::Truncate;
+    }
+    f.out.Line(appends == 0 ? "A run would send nothing." + notice
+                            : "A run would still append " + Number(appends) + (appends == 1 ? " entry" : " entries") +
+                                  " to message files, and " + (emptied ? "empty" : "leave") + " the answer file." + notice);
 }
 
 }  // namespace
 
-CheckReport CheckSetUp(std::string_view word, bool colour) {
+CheckReport CheckSetUp(std::string_view word, bool colour, std::string_view directory) {
     CheckReport report;
     Findings f(report.text, colour, word);
-    f.out.Line("yellix-check " + std::string(kVersion) + ": what \"yellix " + std::string(word) + "\" would do here");
-    CheckSettings(f);
-    CheckConfiguration(f);
-    if (f.config.layout != nullptr && f.going) {
-        CheckNodes(f);
-        CheckAnswers(f);
-    }
-    f.out.Line("");
-    report.delivers = f.going && f.sending > 0 && f.nodes > 0;
-    if (!report.delivers) {
-        f.out.Line("A run would send nothing.");
-    } else {
-        f.out.Line("A run would send " + Number(static_cast<std::uint64_t>(f.sending)) + (f.sending == 1 ? " line" : " lines") +
-                   " to node" + (f.nodes == 1 ? " " : "s ") + f.occupied + ", then empty the answer file." +
-                   (f.out.warnings ? " Read the warnings above." : ""));
-    }
+    f.out.Line("yellix-check " + std::string(kVersion) + ": what \"yellix " + std::string(word) + "\" would do in " +
+               Shown(directory));
+    TakeTheRun(f.run, word);
+    ShowSettings(f);
+    ShowConfiguration(f);
+    ShowNodes(f);
+    ShowForm(f);
+    ShowAnswers(f);
+    ShowSteps(f);
+    ShowVerdict(f, report);
+    AllowFileChanges();
     return report;
 }

@@ -1,6 +1,9 @@
 // yellix-check WORD: tells what "yellix WORD" would do in this directory, and changes nothing.
-// Status 0 when a run would send a line, 1 when it would not, 2 for a wrong command line.
+// Status 0 when a run would deliver every answer and the form asks for one, 1 when not, 2 for a
+// wrong command line.
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "app/check.h"
 #include "app/tool_options.h"
@@ -14,7 +17,10 @@ int main(int argc, char** argv) {
             "Reads, in the current directory, what \"yellix WORD\" would read: yellix.cfg, RENEGADE.DAT,\n"
             "the node table, the message files and the answer file YLLIX<WORD>.ASW; tells what it found\n"
             "and what a run would do, and changes nothing.\n"
-            "Exit status: 0 when a run would send a line, 1 when it would not, 2 for a wrong command line.\n")) {
+            "It takes the run's own steps, with every change to a file left out.\n"
+            "Exit status: 0 when a run would deliver every answer to every occupied node and empty the\n"
+            "answer file, and the form's first line is a question with a 7-character prompt; 1 otherwise;\n"
+            "2 for a wrong command line.\n")) {
         return *status;
     }
     const std::string_view first = argc > 1 ? argv[1] : "";
@@ -23,7 +29,9 @@ int main(int argc, char** argv) {
         WriteStandardError(usage.data(), static_cast<int>(usage.size()));
         return 2;
     }
-    const CheckReport report = CheckSetUp(first, StandardOutputTakesColour());
+    std::error_code failed;
+    const std::string directory = std::filesystem::current_path(failed).string();
+    const CheckReport report = CheckSetUp(first, StandardOutputTakesColour(), failed ? "." : directory);
     Say(report.text);
-    return report.delivers ? 0 : 1;
+    return report.delivers && report.formAnswers ? 0 : 1;
 }

@@ -1,14 +1,18 @@
 // yellix-show: what the users on a node will be shown, read from its message file the way the
-// BBS reads it. On a terminal the "|nn" colour codes are drawn in colour and "%LF" is a line
-// break; into a pipe or a file the same text comes as plain lines, or as stored with --raw.
+// BBS reads it. On a terminal the colour codes ("|nn", and the BBS's own "^0" to "^9") are drawn
+// in colour and "%LF" is a line break, from where the cursor stands, as any listing; into a pipe
+// or a file the same text comes as plain lines, or as stored with --raw. Following a file, it
+// shows each entry as it arrives.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "support/console.h"
 #include "support/fileio.h"
+#include "support/listing.h"
 
 struct ShowResult {
     IoErrorCode failure = kIoOk;  // the failure to open or read, if any
@@ -19,17 +23,54 @@ struct ShowResult {
     std::uint32_t present = 0;    // the characters that follow it
 };
 
-// Where the viewer shows what it reads: drawn on the console, or gathered as plain text.
+// Where the viewer shows what it reads: drawn on the terminal, or gathered as plain text.
 struct Viewer {
-    Console* console = nullptr;  // drawing in colour; when null, plain text into text
+    Listing* listing = nullptr;  // drawing in colour; when null, plain text into text
     std::string text;
     bool raw = false;    // plain text: each entry exactly as stored
     bool cp437 = false;  // plain text: glyphs as code page 437 bytes rather than UTF-8
+    std::string named;   // the file whose name was shown last, so that its entries need no new one
 };
 
-ShowResult ShowMessageFile(Viewer& viewer, const CountedString& name);
-// One line of the viewer's own, in one colour on the console.
+// A message file as the viewer knows it between two looks, the way the BBS keeps its own node's
+// file: which file stood at the name, and the offset up to which it has been read.
+struct FollowedFile {
+    CountedString name;
+    bool present = false;       // the name held a file at the last look
+    bool seen = false;          // it has held one at some look
+    FileIdentity identity;      // that file (its volume and number; the size is the one seen then)
+    std::uint32_t offset = 0;   // where the next entry's length byte is
+    std::uint32_t entries = 0;  // entries of that file shown so far
+};
+
+// Lists the file from its start, and leaves it as followed from where the listing stopped: after
+// the last whole entry.
+ShowResult ShowMessageFile(Viewer& viewer, FollowedFile& file);
+// Looks at the file once more and shows the whole entries that arrived since. When the name now
+// holds another file (the BBS deletes a node's file before each call and a new one is created)
+// or a shorter one, that file is read from its start. Says so when the file has gone.
+void ShowNewEntries(Viewer& viewer, FollowedFile& file);
+// After the listing: looks at the files every few tenths of a second and shows what arrives,
+// until a request to end comes (Ctrl-C) or standard output takes nothing more.
+void FollowMessageFiles(Viewer& viewer, std::vector<FollowedFile>& files);
+// Hands what the viewer holds to standard output; false once it takes nothing more.
+bool Deliver(Viewer& viewer);
+
+// One line of the viewer's own, in one colour on the terminal.
 void SayLine(Viewer& viewer, std::uint8_t colour, std::initializer_list<std::string_view> pieces);
+
+// The attribute of each of the BBS's caret codes "^0" to "^9" for a caller with the default colour
+// scheme (the one the BBS writes when its scheme file is missing).
+inline constexpr TextAttribute kCaretColours[10] = {15, 3, 13, 11, 9, 14, 31, 12, 140, 10};
+
+// A piece of an entry in one attribute.
+struct ShownRun {
+    TextAttribute attribute = 7;
+    std::string text;
+};
+// The entry as the node shows it: its line codes as line ends, the bell dropped, and cut into
+// runs of one attribute by its colour codes, which are taken out. It starts in light grey.
+std::vector<ShownRun> EntryRuns(const CountedString& entry);
 // The entry as plain text: the colour codes taken out, the BBS's line codes as line ends, the bell
 // dropped, each glyph in UTF-8 or as its code page 437 byte (control characters then as '?').
 std::string PlainEntry(const CountedString& entry, bool cp437);

@@ -1,7 +1,9 @@
-// yellix-show [--raw] FILE...: lists the entries of node message files as the nodes will see them,
-// and says plainly when a file is damaged instead of guessing at the rest. On a terminal it draws
-// in colour; into a pipe or a file it writes plain text.
+// yellix-show [--raw] [--follow] FILE...: lists the entries of node message files as the nodes
+// will see them, and says plainly when a file is damaged instead of guessing at the rest; with
+// --follow it goes on showing the entries that arrive. On a terminal it draws in colour from where
+// the cursor stands; into a pipe or a file it writes plain text.
 #include <string_view>
+#include <vector>
 
 #include "app/show.h"
 #include "app/tool_options.h"
@@ -10,72 +12,78 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: yellix-show [--raw] MESSAGE-FILE...";
+constexpr std::string_view kUsage = "usage: yellix-show [--raw] [--follow] MESSAGE-FILE...";
+
+struct Options {
+    bool raw = false;
+    bool follow = false;
+    int first = 1;  // the first file name among the arguments
+};
+
+Options ReadOptions(int argc, char** argv) {
+    Options options;
+    for (; options.first < argc; ++options.first) {
+        const std::string_view word = argv[options.first];
+        if (word == "--raw") {
+            options.raw = true;
+        } else if (word == "--follow" || word == "-f") {
+            options.follow = true;
+        } else {
+            if (word == "--") ++options.first;
+            break;
+        }
+    }
+    return options;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     PrepareProcess();
-    int first = 1;
-    bool raw = false;
     if (const auto status = AnswerStandardOption(
             argc, argv, "yellix-show",
             std::string(kUsage) + "\n"
             "Lists the entries of each node message file (MESSAGE.<n>, or MSG<n>.TMP from release 1.19 on)\n"
-            "as the node will show them. On a terminal the colour codes are drawn in colour; into a pipe or\n"
-            "a file the entries come as plain text, colour codes taken out, or exactly as stored with --raw.\n"
-            "Exit status: 0, 1 when a file is damaged, 2 when one cannot be read.\n")) {
+            "as the node will show them. On a terminal the colour codes (|nn, and the BBS's ^0 to ^9 in its\n"
+            "default colour scheme) are drawn in colour from where the cursor stands; into a pipe or a file\n"
+            "the entries come as plain text, colour codes taken out, or exactly as stored with --raw.\n"
+            "  -f, --follow  after the listing, show each new entry as it arrives, until Ctrl-C\n"
+            "Exit status: 0, 1 when a file is damaged, 2 when one cannot be read; 0 when Ctrl-C ends --follow.\n")) {
         return *status;
     }
-    const std::string_view option = argc > 1 ? argv[1] : "";
-    if (option == "--raw") {
-        raw = true;
-        first = 2;
-    }
+    const Options options = ReadOptions(argc, argv);
     Viewer viewer;
-    Console console;
-    const bool drawing = StandardOutputIsTerminal() && !raw;
-    if (drawing) {
-        InitConsole(console, SystemTerminal());
-        // The console draws on a screen of its own, from the top; what stood there gives way.
-        ClearScreen(console);
-        viewer.console = &console;
-    }
-    viewer.raw = raw;
+    viewer.listing = options.raw ? nullptr : StandardOutputListing();
+    viewer.raw = options.raw;
     viewer.cp437 = LocaleIsCp437();
-    if (argc <= first) {
-        if (drawing) {
-            SayLine(viewer, 15, {kUsage});
-            FlushConsole(console);
-        } else {
-            WriteStandardError(kUsage.data(), static_cast<int>(kUsage.size()));
-            WriteStandardError("\n", 1);
-        }
+    if (argc <= options.first) {
+        WriteStandardError(kUsage.data(), static_cast<int>(kUsage.size()));
+        WriteStandardError("\n", 1);
         return 2;
     }
     int status = 0;
-    for (int i = first; i < argc; ++i) {
-        const CountedString name = Text(argv[i]);
-        const ShowResult shown = ShowMessageFile(viewer, name);
+    std::vector<FollowedFile> files;
+    for (int i = options.first; i < argc; ++i) {
+        FollowedFile& file = files.emplace_back();
+        file.name = Text(argv[i]);
+        const ShowResult shown = ShowMessageFile(viewer, file);
         if (shown.damaged) {
             SayLine(viewer, 12, {"damaged: the entry at byte ", DecimalText(shown.damagedAt).View(), " claims ",
                                  DecimalText(shown.claimed).View(), " characters, only ",
                                  DecimalText(shown.present).View(), " follow"});
             status = status == 0 ? 1 : status;
         } else if (shown.failure != kIoOk) {
-            SayLine(viewer, 12, {"cannot read ", name.View(), " (error ", DecimalText(shown.failure).View(), ")"});
+            SayLine(viewer, 12, {"cannot read ", file.name.View(), " (error ", DecimalText(shown.failure).View(), ")"});
             status = 2;
         } else if (shown.entries == 0) {
             SayLine(viewer, 8, {"no entries"});
         }
-        Say(viewer.text);
-        viewer.text.clear();
+        Deliver(viewer);
     }
-    if (drawing) {
-        // Whatever follows on the terminal shows in light grey again, not in an entry's last colour.
-        SetTextColour(console, 7);
-        WritePlain(console, CountedString{});
-        FlushConsole(console);
+    if (options.follow) {
+        FollowMessageFiles(viewer, files);
+        status = 0;
     }
+    if (viewer.listing) viewer.listing->Finish();
     return status;
 }

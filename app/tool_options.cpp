@@ -3,7 +3,7 @@
 #include "app/broadcast.h"
 #include "support/process.h"
 
-void Say(std::string_view text) { WriteStandardOutput(text.data(), text.size()); }
+bool Say(std::string_view text) { return WriteStandardOutput(text.data(), text.size()); }
 
 std::optional<int> AnswerStandardOption(int argc, char** argv, std::string_view program, std::string_view help) {
     if (argc != 2) return std::nullopt;

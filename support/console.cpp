@@ -95,9 +95,11 @@ void EndLine(Console& c) {
 
 void FlushConsole(Console& c) { c.terminal->Flush(); }
 
-void SetTextColour(Console& c, std::uint8_t colour) {
+void SetTextColour(Console& c, std::uint8_t colour) { c.attribute = WithTextColour(c.attribute, colour); }
+
+TextAttribute WithTextColour(TextAttribute attribute, std::uint8_t colour) {
     if (colour > 15) colour = static_cast<std::uint8_t>((colour & 15) | 0x80);
-    c.attribute = static_cast<TextAttribute>((c.attribute & 0x70) | colour);
+    return static_cast<TextAttribute>((attribute & 0x70) | colour);
 }
 
 void WriteColoured(Console& c, const CountedString& text) {

@@ -29,6 +29,9 @@ void EndLine(Console& console);
 // a terminal might still hold, before a report on standard error follows.
 void FlushConsole(Console& console);
 void SetTextColour(Console& console, std::uint8_t colour);
+// The attribute after a colour code of that value: the background kept, the value's low four
+// bits as the foreground, blink for values above 15.
+TextAttribute WithTextColour(TextAttribute attribute, std::uint8_t colour);
 // The number written in at most two characters, or 0 when they hold none.
 std::int32_t ColourCodeValue(std::string_view text);
 // Where the text goes on after the colour code whose bar is at the position: the bar hides itself

@@ -20,9 +20,60 @@ struct SystemName {
     }
 };
 
+// The look that changes nothing: off unless a tool turns it on, and off again when it is done.
+// Every call below that would change a file asks it first.
+struct Look {
+    bool active = false;
+    FileWatcher watcher = nullptr;
+    void* context = nullptr;
+};
+Look look;
+
+// The handle of a file that was only judged creatable: no system ever hands it out (descriptors
+// are never negative, Windows' own pseudo handles are small negative numbers).
+constexpr std::intptr_t kStandIn = INTPTR_MIN;
+
+bool StandsIn(FileHandle handle) { return handle.native == kStandIn; }
+
+void Tell(const FileEvent& event) {
+    if (look.watcher) look.watcher(look.context, event);
+}
+
+// The open as asked, but for an existing file only; an absent one is judged, not created.
+IoErrorCode OpenUnchanged(const char* name, const OpenRequest& request, FileHandle& handle,
+                          FileIdentity& opened) {
+    OpenRequest existing = request;
+    existing.creation = Creation::ExistingOnly;
+    existing.keepAccessTime = true;
+    FileEvent event;
+    event.name = name;
+    event.mode = request.mode;
+    event.code = SystemOpen(name, existing, handle, opened);
+    if (event.code == kIoFileNotFound && request.creation != Creation::ExistingOnly) {
+        event.kind = FileEvent::Kind::Create;
+        event.code = SystemMayCreate(name);
+        if (event.code == kIoOk) {
+            handle.native = kStandIn;
+            opened = {};
+        }
+    }
+    if (event.code == kIoOk) event.handle = handle;
+    Tell(event);
+    return event.code;
+}
+
 IoErrorCode Open(const CountedString& name, const OpenRequest& request, FileHandle& handle,
                  FileIdentity& opened) {
-    return SystemOpen(SystemName(name).text, request, handle, opened);
+    const SystemName systemName(name);
+    if (look.active) return OpenUnchanged(systemName.text, request, handle, opened);
+    return SystemOpen(systemName.text, request, handle, opened);
+}
+
+IoErrorCode ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
+                   std::uint32_t& got) {
+    got = 0;
+    if (StandsIn(handle)) return kIoOk;  // an empty file
+    return SystemReadAt(handle, offset, buffer, size, got);
 }
 
 IoErrorCode OpenText(TextFile& file, const CountedString& name, const OpenRequest& request,
@@ -53,7 +104,7 @@ IoErrorCode PeekByte(TextFile& file, int& byte) {
         std::uint32_t got = 0;
         file.fill = 0;
         file.position = 0;
-        if (file.read < file.opened.size) {
+        if (file.read < file.opened.size && !StandsIn(file.handle)) {
             if (IoErrorCode code = SystemRead(file.handle, file.buffer, sizeof file.buffer, got)) {
                 return code;
             }
@@ -160,6 +211,13 @@ IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name) {
 IoErrorCode EmptyFile(RecordFile& file) {
     if (!file.open) return kIoNotOpen;
     file.position = 0;
+    if (look.active) {
+        FileEvent event;
+        event.kind = FileEvent::Kind::Truncate;
+        event.handle = file.handle;
+        Tell(event);
+        return kIoOk;
+    }
     return SystemTruncate(file.handle, 0);
 }
 
@@ -190,7 +248,7 @@ IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {
 IoErrorCode ReadRecord(RecordFile& file, void* record) {
     if (!file.open) return kIoNotOpen;
     std::uint32_t got = 0;
-    const IoErrorCode code = SystemReadAt(file.handle, file.position, record, file.recordSize, got);
+    const IoErrorCode code = ReadAt(file.handle, file.position, record, file.recordSize, got);
     file.position += got;
     if (code != kIoOk) return code;
     return got < file.recordSize ? kIoShortRead : kIoOk;
@@ -203,7 +261,7 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
     const std::uint64_t left = file.opened.size > file.position ? file.opened.size - file.position : 0;
     const std::uint64_t wanted = static_cast<std::uint64_t>(count) * file.recordSize;
     const auto size = static_cast<std::uint32_t>(wanted < left ? wanted : left);
-    if (IoErrorCode code = SystemReadAt(file.handle, file.position, data, size, bytes)) return code;
+    if (IoErrorCode code = ReadAt(file.handle, file.position, data, size, bytes)) return code;
     file.position += bytes;
     got = bytes / file.recordSize;
     return kIoOk;
@@ -211,12 +269,25 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
 
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count) {
     if (!file.open) return kIoNotOpen;
+    if (look.active) {
+        FileEvent event;
+        event.kind = FileEvent::Kind::Append;
+        event.handle = file.handle;
+        event.data = data;
+        event.count = count;
+        Tell(event);
+        return kIoOk;
+    }
     return SystemAppend(file.handle, data, count);
 }
 
 IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length, bool& taken) {
     taken = false;
     if (!file.open) return kIoNotOpen;
+    if (StandsIn(file.handle)) {
+        taken = true;
+        return kIoOk;
+    }
     return SystemTryLock(file.handle, offset, length, taken);
 }
 
@@ -225,11 +296,32 @@ IoErrorCode CloseFile(TextFile& file) {
     file.state = TextFile::State::Closed;
     file.fill = 0;
     file.position = 0;
-    return SystemClose(file.handle);
+    return StandsIn(file.handle) ? kIoOk : SystemClose(file.handle);
 }
 
 IoErrorCode CloseFile(RecordFile& file) {
     if (!file.open) return kIoNotOpen;
     file.open = false;
-    return SystemClose(file.handle);
+    return StandsIn(file.handle) ? kIoOk : SystemClose(file.handle);
 }
+
+void ErrorText(IoErrorCode code, char* text, int size) {
+    if (size <= 0) return;
+    std::string_view words;
+    switch (code) {
+        case kIoOk: words = "no failure"; break;
+        case kIoShortRead: words = "a record of fewer bytes than its size"; break;
+        case kIoNotOpen: words = "the file is not open"; break;
+        case kIoNotOpenForReading: words = "the file is not open for reading"; break;
+        default: SystemErrorText(code < 0 ? -code : code, text, size); return;
+    }
+    int i = 0;
+    for (; i + 1 < size && i < static_cast<int>(words.size()); ++i) text[i] = words[i];
+    text[i] = '\0';
+}
+
+bool OpensDosPaths() { return SystemOpensDosPaths(); }
+
+void LeaveFilesUnchanged(FileWatcher watcher, void* context) { look = {true, watcher, context}; }
+
+void AllowFileChanges() { look = {}; }

@@ -139,3 +139,35 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 // DOS does; an entry of exactly that name wins. present is false when there is none.
 IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,
                                  CountedString& found, bool& present);
+
+// The system's own words for the failure (strerror, FormatMessage), or the layer's own for its
+// codes from 100 on; at most size - 1 characters and a NUL.
+void ErrorText(IoErrorCode code, char* text, int size);
+// Whether the system itself opens a stored DOS path ("C:\RG\MISC\") as it stands.
+bool OpensDosPaths();
+
+// Looking without touching, for a tool that takes a run's own steps to tell what the run would
+// do. While it lasts, every open is made as asked (the access, the sharing, a listed file's link
+// rule), so that a file the run could not open fails here in the same way; a file the run would
+// create is not created but judged by whether the system would let it be created there, and then
+// stands as an open, empty file that no system call reaches. Appends, truncations and creations
+// are left out and handed to the watcher instead, with every open and its outcome.
+struct FileEvent {
+    enum class Kind : std::uint8_t {
+        Open,      // an existing file, opened or not (code)
+        Create,    // an absent file that an open would create: could it be (code)
+        Append,    // data, count: the bytes that would land at the end of the file
+        Truncate,  // count: the size the file would be cut to
+    };
+    Kind kind = Kind::Open;
+    const char* name = "";  // Open and Create: the name as handed to the system
+    OpenMode mode = 0;      // Open and Create: the access and sharing asked for
+    IoErrorCode code = kIoOk;
+    FileHandle handle;  // the file, once opened
+    const void* data = nullptr;
+    std::uint32_t count = 0;
+};
+using FileWatcher = void (*)(void* context, const FileEvent& event);
+// From now on until AllowFileChanges, no file is changed; watcher may be null.
+void LeaveFilesUnchanged(FileWatcher watcher, void* context);
+void AllowFileChanges();

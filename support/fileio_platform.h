@@ -29,6 +29,8 @@ struct OpenRequest {
     bool listedRegular = false;
     // A listing has just shown nothing at the name: a link put there since is not followed either.
     bool listedAbsent = false;
+    // Leave the file's access time as it is, where the system lets the caller do so.
+    bool keepAccessTime = false;
 };
 
 // Opens a regular file without waiting; any other kind of file fails (a directory with the
@@ -50,3 +52,10 @@ IoErrorCode SystemClose(FileHandle handle);
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);
 // Which file or directory the name refers to, following links; the size is not given.
 IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity);
+
+// Whether a file of this name, now absent, could be created: its directory exists, and this
+// process may add entries to it. Asks the system only, and changes nothing.
+IoErrorCode SystemMayCreate(const char* name);
+// The system's words for one of its own error numbers (not negated), NUL-terminated.
+void SystemErrorText(int systemError, char* text, int size);
+bool SystemOpensDosPaths();

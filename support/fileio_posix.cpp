@@ -2,6 +2,7 @@
 // is exactly what deny-none asks; a mode that would deny others something cannot be kept here and
 // is refused with EINVAL rather than granted silently. Names are handed over as stored.
 #include <cerrno>
+#include <cstring>
 
 #include "support/fileio_platform.h"
 #include "support/syscalls_posix.h"
@@ -30,6 +31,8 @@ int CreationFlags(Creation creation) {
     return 0;
 }
 
+int KeptTimes(const OpenRequest& request) { return request.keepAccessTime ? O_NOATIME : 0; }
+
 }  // namespace
 
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
@@ -41,7 +44,11 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     const int flags = AccessFlags(request.mode) | CreationFlags(request.creation) |
                       (request.append ? O_APPEND : 0) | (followNoLink ? O_NOFOLLOW : 0) | O_CLOEXEC |
                       O_NOCTTY | O_NONBLOCK;
-    const int fd = RetryOnInterrupt([&] { return sys::open(name, flags, 0666); });
+    int fd = RetryOnInterrupt([&] { return sys::open(name, flags | KeptTimes(request), 0666); });
+    // Only the file's owner may keep its access time; anyone else opens it as a run does.
+    if (fd < 0 && errno == EPERM && KeptTimes(request) != 0) {
+        fd = RetryOnInterrupt([&] { return sys::open(name, flags, 0666); });
+    }
     if (fd < 0) return request.creation == Creation::CreateNew && errno == EEXIST ? kIoNameTaken : LastError();
     if (request.creation == Creation::CreateNew || request.listedRegular) {
         // A new file is the one this open made: regular and empty. Of a listed one the listing told
@@ -208,3 +215,30 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     if (fd < 0) return LastError();
     return ListEntries(fd, visit, context);
 }
+
+IoErrorCode SystemMayCreate(const char* name) {
+    // The directory part of the name, as open would find it; no fault is injected here, as no run
+    // asks this.
+    char directory[kMaxLength + 2] = ".";
+    const char* slash = std::strrchr(name, '/');
+    if (slash != nullptr) {
+        const auto length = static_cast<std::size_t>(slash - name);
+        if (length >= sizeof directory) return CodeFromSystemError(ENAMETOOLONG);
+        std::memcpy(directory, name, length == 0 ? 1 : length);
+        directory[length == 0 ? 1 : length] = '\0';
+    }
+    struct stat status {};
+    if (::stat(directory, &status) != 0) return LastError();
+    if (!S_ISDIR(status.st_mode)) return CodeFromSystemError(ENOTDIR);
+    if (::faccessat(AT_FDCWD, directory, W_OK | X_OK, AT_EACCESS) != 0) return LastError();
+    return kIoOk;
+}
+
+void SystemErrorText(int systemError, char* text, int size) {
+    const char* words = std::strerror(systemError);
+    int i = 0;
+    for (; i + 1 < size && words[i] != '\0'; ++i) text[i] = words[i];
+    text[i] = '\0';
+}
+
+bool SystemOpensDosPaths() { return false; }

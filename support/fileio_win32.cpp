@@ -185,3 +185,42 @@ IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity) {
     }
     return code;
 }
+
+IoErrorCode SystemMayCreate(const char* name) {
+    // The directory part of the name; the system's own access check of adding a file to it, on a
+    // handle of the directory that changes nothing.
+    char directory[MAX_PATH + 2] = ".";
+    int cut = -1;
+    for (int i = 0; name[i] != '\0'; ++i) {
+        if (name[i] == '\\' || name[i] == '/' || (i == 1 && name[i] == ':')) cut = i;
+    }
+    if (cut >= MAX_PATH) return CodeFromSystemError(ERROR_FILENAME_EXCED_RANGE);
+    if (cut >= 0) {
+        // "C:" alone is the drive's current directory; "C:\" and "\" keep their separator.
+        const int length = cut == 0 || name[cut] == ':' || (cut == 2 && name[1] == ':') ? cut + 1 : cut;
+        for (int i = 0; i < length; ++i) directory[i] = name[i];
+        directory[length] = '\0';
+    }
+    const DWORD attributes = GetFileAttributesA(directory);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return CodeFromSystemError(ERROR_PATH_NOT_FOUND);
+    const HANDLE handle = CreateFileA(directory, FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    CloseHandle(handle);
+    return kIoOk;
+}
+
+void SystemErrorText(int systemError, char* text, int size) {
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             static_cast<DWORD>(systemError), 0, text, static_cast<DWORD>(size), nullptr);
+    // The system ends its words with a full stop and CR LF; the report puts them in a line of its own.
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+    if (n == 0 && size > 0) {
+        const char unknown[] = "unknown error";
+        for (; n + 1 < static_cast<DWORD>(size) && n < sizeof unknown - 1; ++n) text[n] = unknown[n];
+    }
+    if (size > 0) text[n] = '\0';
+}
+
+bool SystemOpensDosPaths() { return true; }

@@ -18,8 +18,9 @@ int TerminationRequested();
 void PauseBriefly(std::uint32_t milliseconds);
 // Writes the bytes to standard error in one write; a failure changes nothing about the ending.
 void WriteStandardError(const char* text, int length);
-// Standard output, for the programs whose output is text for a reader or a pipe.
-void WriteStandardOutput(const char* text, std::size_t length);
+// Standard output, for the programs whose output is text for a reader or a pipe; false once it
+// takes nothing more (a pipe whose reader is gone).
+bool WriteStandardOutput(const char* text, std::size_t length);
 bool StandardOutputIsTerminal();
 // A terminal that understands ANSI colours is on standard output.
 bool StandardOutputTakesColour();

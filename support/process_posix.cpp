@@ -71,13 +71,14 @@ void WriteStandardError(const char* text, int length) {
     }
 }
 
-void WriteStandardOutput(const char* text, std::size_t length) {
+bool WriteStandardOutput(const char* text, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
         const ssize_t n = RetryOnInterrupt([&] { return write(STDOUT_FILENO, text + done, length - done); });
-        if (n <= 0) return;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

@@ -47,12 +47,11 @@ void WriteStandardError(const char* text, int length) {
     }
 }
 
-void WriteStandardOutput(const char* text, std::size_t length) {
+bool WriteStandardOutput(const char* text, std::size_t length) {
     DWORD written = 0;
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (output != nullptr && output != INVALID_HANDLE_VALUE) {
-        WriteFile(output, text, static_cast<DWORD>(length), &written, nullptr);
-    }
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+    return length == 0 || (WriteFile(output, text, static_cast<DWORD>(length), &written, nullptr) && written > 0);
 }
 
 bool StandardOutputIsTerminal() {

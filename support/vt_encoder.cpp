@@ -29,6 +29,25 @@ int Format(char* out, const char* prefix, int value, char close) {
     return n;
 }
 
+// The SGR sequence that sets the attribute, always from a reset pen, so that no brightness or
+// blink carries over; gives its length.
+int PenSequence(char* out, std::uint8_t attribute) {
+    const int fg = attribute & 0x0F;
+    const int bg = (attribute >> 4) & 0x07;
+    const bool blink = (attribute & 0x80) != 0;
+    int n = Format(out, "\x1b[0;", (fg < 8 ? 30 : 90) + kAnsiColour[fg & 7], ';');
+    n += Format(out + n, "", 40 + kAnsiColour[bg], blink ? ';' : 'm');
+    if (blink) n += Format(out + n, "", 5, 'm');
+    return n;
+}
+
+// The glyph of the byte as the terminal's character set takes it.
+int Glyph(char* out, std::uint8_t byte, bool cp437) {
+    if (!cp437) return Cp437ToUtf8(byte, out);
+    out[0] = byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
+    return 1;
+}
+
 }  // namespace
 
 void VtEncoder::Resize(int columns, int rows) {
@@ -46,13 +65,8 @@ void VtEncoder::Draw(int row, int column, std::uint8_t attribute, const std::uin
     MoveTo(row, column);
     Pen(attribute);
     for (int i = 0; i < count; ++i) {
-        if (cp437_) {
-            const char byte = chars[i] < 0x20 || chars[i] == 0x7F ? '?' : static_cast<char>(chars[i]);
-            Put(&byte, 1);
-        } else {
-            char utf8[3];
-            Put(utf8, Cp437ToUtf8(chars[i], utf8));
-        }
+        char glyph[3];
+        Put(glyph, Glyph(glyph, chars[i], cp437_));
     }
     column_ += count;
     // At the right edge the terminal waits to wrap; only a fresh position is certain.
@@ -89,21 +103,57 @@ void VtEncoder::MoveTo(int row, int column) {
     column_ = column;
 }
 
-// Always from a reset pen, so that no brightness or blink carries over.
 void VtEncoder::Pen(std::uint8_t attribute) {
     if (attribute == pen_) return;
-    const int fg = attribute & 0x0F;
-    const int bg = (attribute >> 4) & 0x07;
-    const bool blink = (attribute & 0x80) != 0;
     char sequence[24];
-    int n = Format(sequence, "\x1b[0;", (fg < 8 ? 30 : 90) + kAnsiColour[fg & 7], ';');
-    n += Format(sequence + n, "", 40 + kAnsiColour[bg], blink ? ';' : 'm');
-    if (blink) n += Format(sequence + n, "", 5, 'm');
-    Put(sequence, n);
+    Put(sequence, PenSequence(sequence, attribute));
     pen_ = attribute;
 }
 
 void VtEncoder::Put(const char* bytes, int count) {
+    if (used_ + count > static_cast<int>(sizeof buffer_)) Flush();
+    std::memcpy(buffer_ + used_, bytes, static_cast<std::size_t>(count));
+    used_ += count;
+}
+
+void VtStream::Write(std::uint8_t attribute, const std::uint8_t* chars, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t byte = chars[i];
+        if (byte == '\r' || byte == '\n' || byte == '\b') {
+            // A line feed at the bottom scrolls in a line of the pen's background: in the
+            // terminal's own colours, as after any listing, not in an entry's.
+            if (byte == '\n') OwnColours();
+            const char control = static_cast<char>(byte);
+            Put(&control, 1);
+            continue;
+        }
+        if (attribute != pen_) {
+            char sequence[24];
+            Put(sequence, PenSequence(sequence, attribute));
+            pen_ = attribute;
+        }
+        char glyph[3];
+        Put(glyph, Glyph(glyph, byte, cp437_));
+    }
+}
+
+void VtStream::Finish() {
+    OwnColours();
+    Flush();
+}
+
+void VtStream::Flush() {
+    if (used_ > 0) sink_.Write(buffer_, used_);
+    used_ = 0;
+}
+
+void VtStream::OwnColours() {
+    if (pen_ < 0) return;
+    Put("\x1b[0m", 4);
+    pen_ = -1;
+}
+
+void VtStream::Put(const char* bytes, int count) {
     if (used_ + count > static_cast<int>(sizeof buffer_)) Flush();
     std::memcpy(buffer_ + used_, bytes, static_cast<std::size_t>(count));
     used_ += count;

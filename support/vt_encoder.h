@@ -42,3 +42,29 @@ private:
     char buffer_[4096];
     int used_ = 0;
 };
+
+// Text for a reader as one stream of ANSI/VT sequences: each piece where the terminal's cursor
+// stands, in a PC attribute, wrapped and scrolled by the terminal itself, as any listing is; no
+// position is ever set. The terminal's own colours stand between pieces of other colours only
+// where a line feed is, and again at the end.
+class VtStream {
+public:
+    VtStream(ByteSink& sink, bool cp437) : sink_(sink), cp437_(cp437) {}
+
+    // The bytes as code page 437 glyphs in the attribute; CR, LF and BS go to the terminal as
+    // they are, for it to act on.
+    void Write(std::uint8_t attribute, const std::uint8_t* chars, int count);
+    // The terminal's own colours again, and everything handed over.
+    void Finish();
+    void Flush();
+
+private:
+    void OwnColours();
+    void Put(const char* bytes, int count);
+
+    ByteSink& sink_;
+    bool cp437_;
+    int pen_ = -1;  // the attribute last set; -1 while the terminal's own colours stand
+    char buffer_[4096];
+    int used_ = 0;
+};

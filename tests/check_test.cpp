@@ -1,24 +1,54 @@
-// yellix-check over a table of set-ups: a good one, each trap a sysop falls into, each release
-// family, a DOS tree with and without its drive mapping. Its status, the lines that matter in its
-// report, and not one byte changed in the tree.
+// yellix-check over tables of set-ups: what its report says of each trap a sysop falls into, each
+// release family, a DOS tree with and without its drive mapping, the form; its verdict beside the
+// outcome of a real run in the same tree; and not one byte or time changed in the tree.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 
 #include "tests/child_process.h"
 #include "tests/yellix_run.h"
 
 namespace {
 
+constexpr uid_t kNobody = 65534;
+
+std::string Times(const struct stat& status, bool withAccess) {
+    auto at = [](const struct timespec& t) { return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec); };
+    return " size " + std::to_string(status.st_size) + " mode " + std::to_string(status.st_mode) + " modified " +
+           at(status.st_mtim) + " changed " + at(status.st_ctim) + (withAccess ? " read " + at(status.st_atim) : "");
+}
+
+// Every entry of the tree: its bytes, size, mode and times. A directory's access time is left out,
+// as any listing moves it; a file's is kept (the check opens the files it owns without touching it).
 std::map<std::string, std::string> Snapshot(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "<directory>";
+        const std::string path = entry.path().string();
+        struct stat status {};
+        lstat(path.c_str(), &status);
+        const bool regular = S_ISREG(status.st_mode);
+        std::string bytes = "<directory>";
+        if (regular) {
+            bytes = access(path.c_str(), R_OK) == 0 ? ReadFile(path) : "<unreadable>";
+            lstat(path.c_str(), &status);  // after this very reading, which may have moved the access time
+        }
+        files[path] = bytes + Times(status, regular);
     }
     return files;
+}
+
+// The tree made the unprivileged user's own, so that its permission bits are what counts.
+void GiveToNobody(const std::string& root) {
+    OpenToEveryone(root);
+    if (lchown(root.c_str(), kNobody, kNobody) != 0) throw std::runtime_error("lchown " + root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) throw std::runtime_error("lchown " + entry.path().string());
+    }
 }
 
 YellixRun Check(const std::string& directory, const std::vector<std::string>& words, bool unprivileged = false) {
@@ -34,8 +64,27 @@ struct CheckTree : BbsTree {
         Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
         Write("node/MESSAGE.2", Entry("earlier"));
         Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+        Write("ans/YLLIX1.INF", "Enter: *\r\n");
     }
 };
+
+// The check's report in the tree, holding each line; the tree exactly as it was.
+ProgramRun CheckAndCompare(const char* what, CheckTree& bbs, bool unprivileged, const std::vector<std::string>& lines,
+                          const std::string& word = "1") {
+    const auto before = Snapshot(bbs.path());
+    const YellixRun r = Check(bbs.path(), {word}, unprivileged);
+    for (const std::string& line : lines) {
+        EXPECT_NE(r.run.standardOutput.find(line), std::string::npos) << what << ": " << line << "\n" << r.run.standardOutput;
+    }
+    const auto after = Snapshot(bbs.path());
+    EXPECT_EQ(after.size(), before.size()) << what;
+    for (const auto& [path, state] : before) {
+        const auto now = after.find(path);
+        EXPECT_TRUE(now != after.end() && now->second == state) << what << ": " << path << " changed";
+    }
+    EXPECT_EQ(r.screen.Row(0), "") << what;  // plain text on standard output, nothing drawn
+    return r.run;
+}
 
 TEST(CheckTool, SetUps) {
     struct Case {
@@ -43,35 +92,44 @@ TEST(CheckTool, SetUps) {
         std::function<void(CheckTree&)> arrange;
         int status;
         std::vector<std::string> lines;  // each must stand in the report
-        bool unprivileged = false;
     } cases[] = {
         {"a good set-up", [](CheckTree&) {}, 0,
-         {"release family A, the releases before the Y2K fix: the file is 9471 bytes",
-          "node 2: user 5; \"node/MESSAGE.2\" opens for appending", "node 4: user 256; \"node/MESSAGE.4\" absent; a run creates it",
-          "\"\\x07|11Joe Sysop says |05(|13Yellix/2 v1.6\\xE2|05):%lf|14*|10Hello all nodes%LF\"",
+         {"would do in \"", "release family A, the releases before the Y2K fix: the file is 9471 bytes",
+          "occupied: nodes 2, 4", "opens \"node/MESSAGE.2\" for reading and writing\n",
+          "creates \"node/MESSAGE.4\", which is absent (its directory lets it)",
+          "\"<BEL>|11Joe Sysop says |05(|13Yellix/2 v1.6<0xE2>|05):%lf|14*|10Hello all nodes%LF\"",
+          "appends 74 bytes to \"node/MESSAGE.4\"", "empties \"ans/YLLIX1.ASW\"",
           "A run would send 1 line to nodes 2, 4, then empty the answer file."}},
         {"settings with LF line ends", [](CheckTree& t) { t.Write("yellix.cfg", "says\nmore\n"); }, 0,
-         {"warning: yellix.cfg has line ends of LF alone", "phrase: \"says\\x0Amore\\x0A\""}},
+         {"warning: yellix.cfg has line ends of LF alone", "phrase: \"says<LF>more<LF>\""}},
+        {"settings with a byte order mark", [](CheckTree& t) { t.Write("yellix.cfg", "\xEF\xBB\xBFsays\r\n"); }, 0,
+         {"phrase: \"<0xEF><0xBB><0xBF>says\"", "warning: yellix.cfg starts with a UTF-8 byte order mark"}},
         {"no settings file", [](CheckTree& t) { std::filesystem::remove(t / "yellix.cfg"); }, 1,
-         {"cannot be read (error 2): a run ends with \"Runtime error 2 at 00000001 TID=1.\"", "A run would send nothing."}},
+         {"cannot be read (error 2, No such file or directory)", "it ends at reading yellix.cfg",
+          "it ends with \"Runtime error 2 at 00000001 TID=1.\"", "A run would send nothing."}},
         {"the answer file missing", [](CheckTree& t) { std::filesystem::remove(t / "ans/YLLIX1.ASW"); }, 1,
-         {"cannot be opened (error 2): a run shows \"Can't open .ASW file\"", "warning: the BBS never creates a missing answer file"}},
+         {"it shows \"Can't open .ASW file\": \"ans/YLLIX1.ASW\" cannot be opened for reading (error 2, No such file or directory)",
+          "the BBS never creates a missing answer file", "create it empty"}},
+        {"the answer file in another letter case",
+         [](CheckTree& t) { std::filesystem::rename(t / "ans/YLLIX1.ASW", t / "ans/yllix1.asw"); }, 1,
+         {"warning: there is \"yllix1.asw\" but no \"YLLIX1.ASW\" in \"ans/\"", "name the answer file as the door names it"}},
+        {"a directory in another letter case", [](CheckTree& t) { t.Write("RENEGADE.DAT", ConfigRecord("Ans/", "node/")); }, 1,
+         {"warning: there is \"ans\" but no \"Ans\" in \".\""}},
         {"names in lower case", [](CheckTree& t) {
              std::filesystem::rename(t / "node/MULTNODE.DAT", t / "node/multnode.dat"); }, 1,
-         {"warning: there is \"multnode.dat\" but no \"MULTNODE.DAT\"", "cannot be opened for reading and writing: a run ends silently"}},
-        {"a form whose first line is not the question",
+         {"warning: there is \"multnode.dat\" but no \"MULTNODE.DAT\"",
+          "it ends silently after its banner: \"node/MULTNODE.DAT\" cannot be opened for reading and writing (error 2"}},
+        {"a block whose fourth line is empty",
          [](CheckTree& t) { t.Write("ans/YLLIX1.ASW", "User: Joe\r\nDate: d\r\n\r\n\r\nEnter: hi\r\n"); }, 1,
-         {"no answer on its fourth line; passed over", "warning: its fourth line is empty but the form goes on"}},
+         {"no answer on its fourth line; passed over", "warning: its fourth line is empty but the form goes on",
+          "no block holds an answer: it ends silently"}},
         {"a line that is cut", [](CheckTree& t) { t.Write("yellix.cfg", std::string(240, 'p') + "\r\n"); }, 0,
          {"warning: the line is longer than 255 characters and loses its end"}},
-        {"a partial node record", [](CheckTree& t) { t.Write("node/MULTNODE.DAT", NodeTableOf({1}) + "x"); }, 0,
-         {"warning: the last record is partial"}},
-        {"no occupied node", [](CheckTree& t) { t.Write("node/MULTNODE.DAT", NodeTableOf({0, 0})); }, 1,
-         {"no node is occupied"}},
-        {"a read-only node table", [](CheckTree& t) {
-             OpenToEveryone(t.path());
-             chmod((t / "node/MULTNODE.DAT").c_str(), 0444); }, 1,
-         {"cannot be opened for reading and writing: a run ends silently after its banner"}, true},
+        {"an unknown size of RENEGADE.DAT", [](CheckTree& t) {
+             std::string record = ConfigRecord("ans/", "node/");
+             t.Write("RENEGADE.DAT", record + std::string(10000 - record.size(), '\0')); }, 0,
+         {"the file is 10000 bytes", "warning: no known release writes a RENEGADE.DAT of 10000 bytes",
+          "the door assumes family A's layout"}},
         {"the Y2K release", [](CheckTree& t) { t.Write("RENEGADE.DAT", ConfigRecordOfRelease(9473, "ans/", "node/", "node/")); }, 0,
          {"release family B, the Y2K releases: the file is 9473 bytes (9473 or 9499 bytes)"}},
         {"a later release", [](CheckTree& t) {
@@ -79,26 +137,156 @@ TEST(CheckTool, SetUps) {
              t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228));
              t.MakeDir("temp"); }, 0,
          {"release family C, release 1.19 and later: the file is 11422 bytes (11392 bytes or more)",
-          "version text (written by installers only): \"1.40/DOS\"", "node 2: user 3; \"temp/MSG2.TMP\" absent; a run creates it"}},
+          "version text (written by installers only): \"1.40/DOS\"", "creates \"temp/MSG2.TMP\", which is absent"}},
         {"DOS paths without a mapping", [](CheckTree& t) { t.Write("RENEGADE.DAT", ConfigRecord("C:\\RG\\MISC\\", "C:\\RG\\NODE\\")); }, 1,
-         {"warning: answer directory is a DOS path; this system cannot open it as stored"}},
+         {"answer directory: stored as \"C:\\RG\\MISC\\\"",
+          "warning: answer directory is a DOS path; this system cannot open it as stored"}},
         {"DOS paths with a mapping", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 0,
-         {"answer directory: stored as \"C:\\x5CANS\\x5C\", opened as \"" + std::string() + "", "(drive mapping)",
+         {"answer directory: stored as \"C:\\ANS\\\", opened as \"" + std::string() + "", "(drive mapping)",
           "A run would send 1 line to nodes 2, 4, then empty the answer file."}},
+        {"a mapped drive without the directory", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\RG\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 1,
+         {"node directory (node table, message files): stored as \"C:\\RG\\NODE\\\", which cannot be reached: there is "
+          "no \"RG\" in \"" + std::string() + "", "it ends at opening the node table"}},
+        {"a drive line that keeps an LF", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\nmore\n"); }, 1,
+         {"warning: the \"drive C:\" line holds a control byte", "<LF>more<LF>\") cannot be listed"}},
     };
     for (const Case& c : cases) {
         CheckTree bbs;
         c.arrange(bbs);
-        const auto before = Snapshot(bbs.path());
-        const YellixRun r = Check(bbs.path(), {"1"}, c.unprivileged);
-        EXPECT_EQ(r.run.exitStatus, c.status) << c.what << "\n" << r.run.standardOutput;
-        for (const std::string& line : c.lines) {
-            EXPECT_NE(r.run.standardOutput.find(line), std::string::npos) << c.what << ": " << line << "\n" << r.run.standardOutput;
+        const ProgramRun r = CheckAndCompare(c.what, bbs, false, c.lines);
+        EXPECT_EQ(r.exitStatus, c.status) << c.what << "\n" << r.standardOutput;
+    }
+}
+
+// The bytes a node's message file has gained: empty where it gained none or lost some.
+std::string Gained(const std::string& before, const std::string& path) {
+    const std::string after = std::filesystem::exists(path) ? ReadFile(path) : "";
+    return after.size() > before.size() && after.compare(0, before.size(), before) == 0 ? after.substr(before.size()) : "";
+}
+
+// The check's verdict and a real run's outcome in the same tree, side by side: status 0 exactly
+// where the run then delivers every answer to every occupied node and empties the answer file.
+TEST(CheckTool, VerdictIsTheRunsOutcome) {
+    struct Case {
+        const char* what;
+        std::function<void(CheckTree&)> arrange;
+        bool delivers;
+        std::vector<std::string> lines;  // the cause, as the check names it
+        bool unprivileged = false;
+        std::vector<std::string> occupied = {"node/MESSAGE.2", "node/MESSAGE.4"};
+    } cases[] = {
+        {"a good set-up", [](CheckTree&) {}, true, {"A run would send 1 line to nodes 2, 4"}},
+        {"two blocks", [](CheckTree& t) {
+             t.Write("ans/YLLIX1.ASW", AnswerFileOf("Ann", "d", "first") + AnswerFileOf("Bob", "d", "second")); }, true,
+         {"A run would send 2 lines to nodes 2, 4"}},
+        {"the message directory missing", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11422, "ans/", "data/", "temp/"));
+             t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228)); }, false,
+         {"it ends at appending to a node's message file",
+          "\"temp/MSG2.TMP\" cannot be created (error 2, No such file or directory)",
+          "to do: create the message directory \"temp/\""}, false, {"temp/MSG2.TMP"}},
+        {"the message directory on a drive without mapping", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11422, "C:\\ANS\\", "C:\\DATA\\", "D:\\TEMP\\"));
+             t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, false,
+         {"the message directory \"D:\\TEMP\\\" cannot be reached: it is on drive D:, which no \"drive\" line of yellix.cfg maps"},
+         false, {}},
+        {"a message directory the user cannot write", [](CheckTree& t) {
+             GiveToNobody(t.path());
+             chmod((t / "node").c_str(), 0555); }, false,
+         {"\"node/MESSAGE.4\" cannot be created (error 13, Permission denied)",
+          "to do: let the door's user create and write the message files in \"node/\""}, true},
+        {"a message file that cannot be opened", [](CheckTree& t) {
+             GiveToNobody(t.path());
+             chmod((t / "node/MESSAGE.2").c_str(), 0); }, false,
+         {"\"node/MESSAGE.2\" cannot be opened for reading and writing (error 13, Permission denied)"}, true},
+        {"the answer file missing", [](CheckTree& t) { std::filesystem::remove(t / "ans/YLLIX1.ASW"); }, false,
+         {"it ends at opening the answer file"}},
+        {"a read-only answer file", [](CheckTree& t) {
+             GiveToNobody(t.path());
+             chmod((t / "ans/YLLIX1.ASW").c_str(), 0444); }, false,
+         {"it ends at emptying the answer file", "the answer file cannot be emptied (error 13, Permission denied)",
+          "\"Runtime error 13 at 00000015 TID=1.\"", "the next run sends them again"}, true},
+        {"no occupied node", [](CheckTree& t) { t.Write("node/MULTNODE.DAT", NodeTableOf({0, 0})); }, false,
+         {"no node is occupied", "the answers would be lost"}, false, {}},
+        {"no answer in the block", [](CheckTree& t) { t.Write("ans/YLLIX1.ASW", "User: Joe\r\nDate: d\r\n\r\n\r\n"); }, false,
+         {"no block holds an answer"}},
+        {"a partial node record", [](CheckTree& t) { t.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}) + "x"); }, false,
+         {"it ends at reading the node table", "the table ends in a partial record"}},
+        {"a read-only node table", [](CheckTree& t) {
+             GiveToNobody(t.path());
+             chmod((t / "node/MULTNODE.DAT").c_str(), 0444); }, false,
+         {"it ends at opening the node table", "(error 13, Permission denied)"}, true},
+        {"no RENEGADE.DAT", [](CheckTree& t) { std::filesystem::remove(t / "RENEGADE.DAT"); }, false,
+         {"it shows \"RENEGADE.DAT not found. Read the dam docs.\": \"RENEGADE.DAT\" cannot be opened for reading and "
+          "writing (error 2, No such file or directory)"}},
+        {"the answer directory on a drive without mapping", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("D:\\ANS\\", "C:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, false,
+         {"the answer directory \"D:\\ANS\\\" cannot be reached: it is on drive D:"}},
+        {"DOS paths with a mapping", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, true, {}},
+    };
+    for (const Case& c : cases) {
+        CheckTree bbs;
+        c.arrange(bbs);
+        const ProgramRun check = CheckAndCompare(c.what, bbs, c.unprivileged, c.lines);
+        std::map<std::string, std::string> messages;
+        for (const std::string& file : c.occupied) {
+            messages[file] = std::filesystem::exists(bbs / file) && access((bbs / file).c_str(), R_OK) == 0 ? ReadFile(bbs / file) : "";
         }
-        EXPECT_EQ(Snapshot(bbs.path()), before) << c.what;
-        EXPECT_EQ(r.screen.Row(0), "") << c.what;  // plain text on standard output, nothing drawn
+        RunOptions options;
+        if (c.unprivileged) options.inChild = DropRoot;
+        const YellixRun run(bbs.path(), {"1"}, options);
+        // Delivered: the answer file emptied, and every occupied node's file gained the same lines.
+        bool delivered = std::filesystem::exists(bbs / "ans/YLLIX1.ASW") && std::filesystem::file_size(bbs / "ans/YLLIX1.ASW") == 0 &&
+                         !c.occupied.empty();
+        std::string first;
+        for (const std::string& file : c.occupied) {
+            chmod((bbs / file).c_str(), 0644);
+            const std::string gained = Gained(messages[file], bbs / file);
+            if (first.empty()) first = gained;
+            delivered = delivered && !gained.empty() && gained == first;
+        }
+        EXPECT_EQ(delivered, c.delivers) << c.what << " (the run)\n" << run.run.standardError;
+        EXPECT_EQ(check.exitStatus, delivered ? 0 : 1) << c.what << " (the check)\n" << check.standardOutput;
+    }
+}
+
+TEST(CheckTool, FormsFirstWrittenLine) {
+    struct Case {
+        const char* what;
+        std::string name;   // the form's file name; empty: none
+        std::string bytes;
+        int status;
+        std::string line;
+    } cases[] = {
+        {"a heading first", "YLLIX1.INF", "Tell the sysop\r\nEnter: *\r\n", 1,
+         "warning: \"ans/YLLIX1.INF\": its first line \"Tell the sysop\" is no question; the BBS writes it as the block's fourth line"},
+        {"an empty line first", "YLLIX1.INF", "\r\nEnter: *\r\n", 1, "warning: \"ans/YLLIX1.INF\": its first line is empty"},
+        {"a 6-character prompt", "YLLIX1.INF", "Enter:*\r\n", 1,
+         "warning: \"ans/YLLIX1.INF\": the question \"Enter:*\" has a prompt of 6 characters"},
+        {"a question first", "YLLIX1.INF", "Enter: *\r\nThanks\r\n", 0,
+         "\"ans/YLLIX1.INF\": the question \"Enter: *\" comes first: the door sends the answer behind its 7-character prompt"},
+        {"a question command after a label", "YLLIX1.INF", ":top\r\n;AEnter: \r\n", 0,
+         "\"ans/YLLIX1.INF\": the question \";AEnter: \" comes first"},
+        {"only commands", "YLLIX1.INF", ";Q\r\n", 1, "writes no line into the block"},
+        {"an ANSI form in lower case", "yllix1.ina", "Enter: *\r\n", 0, "\"ans/yllix1.ina\": the question"},
+        {"no form", "", "", 1, "warning: there is no YLLIX1.INF, .INA or .INV in \"ans/\""},
+    };
+    for (const Case& c : cases) {
+        CheckTree bbs;
+        std::filesystem::remove(bbs / "ans/YLLIX1.INF");
+        if (!c.name.empty()) bbs.Write("ans/" + c.name, c.bytes);
+        const ProgramRun r = CheckAndCompare(c.what, bbs, false, {c.line, "A run would send 1 line to nodes 2, 4"});
+        EXPECT_EQ(r.exitStatus, c.status) << c.what << "\n" << r.standardOutput;
     }
 }
 
@@ -114,6 +302,10 @@ TEST(CheckTool, CommandLine) {
     EXPECT_EQ(help.run.standardOutput.rfind("usage: yellix-check WORD\n", 0), 0u);
     const YellixRun version = Check(dir.path(), {"--version"});
     EXPECT_EQ(version.run.standardOutput, "yellix-check 1.6\n");
+    // One argument of two words: the run's own word rule, and its message.
+    CheckTree bbs;
+    CheckAndCompare("two words in one argument", bbs, false,
+                    {"it ends at reading its command line", "Doh not the right parameters"}, "1 2");
 }
 
 }  // namespace

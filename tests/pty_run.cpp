@@ -81,6 +81,10 @@ ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptio
         const std::size_t drawn = run.terminalBytes.size();
         if (terminalOpen) terminalOpen = Drain(master, run.terminalBytes);
         if (options.watch && !exited && run.terminalBytes.size() != drawn) options.watch(run.terminalBytes);
+        if (options.respond && !exited && run.terminalBytes.size() != drawn) {
+            const std::string keys = options.respond(run.terminalBytes);
+            if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) throw std::runtime_error("typing");
+        }
         if (outOpen) outOpen = Drain(out[0], run.standardOutput);
         if (errOpen) errOpen = Drain(err[0], run.standardError);
         if (!exited && waitpid(child, &status, WNOHANG) == child) {
@@ -105,6 +109,18 @@ ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptio
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.endedBySignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
+}
+
+std::function<std::string(const std::string&)> InSteps(std::vector<ScreenStep> steps, int& done) {
+    done = 0;
+    std::size_t from = 0;  // what the step before saw is no sign for the next one
+    return [steps = std::move(steps), &done, from](const std::string& drawn) mutable -> std::string {
+        const auto next = static_cast<std::size_t>(done);
+        if (next >= steps.size() || drawn.find(steps[next].awaited, from) == std::string::npos) return "";
+        from = drawn.size();
+        ++done;
+        return steps[next].act ? steps[next].act() : "";
+    };
 }
 
 struct Screen::Impl {

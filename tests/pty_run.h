@@ -26,9 +26,21 @@ struct RunOptions {
     bool terminalOnStandardError = false;   // standard error is the terminal too
     // Called with everything drawn so far, each time more arrives while the program runs.
     std::function<void(const std::string& terminalBytes)> watch;
+    // Called as watch is; what it gives back is typed on the terminal ("\x03" is Ctrl-C).
+    std::function<std::string(const std::string& terminalBytes)> respond;
 };
 
 ProgramRun RunUnderPty(const std::vector<std::string>& arguments, const RunOptions& options);
+
+// One step of a run driven by its screen: once the text has been drawn (after the step before
+// acted), act, and type what it gives back.
+struct ScreenStep {
+    std::string awaited;
+    std::function<std::string()> act;
+};
+// A respond hook that takes the steps in order; done counts the steps taken, for the test to
+// see that the run got through all of them.
+std::function<std::string(const std::string& terminalBytes)> InSteps(std::vector<ScreenStep> steps, int& done);
 
 struct ScreenCell {
     char32_t ch = 0;  // 0 for a cell that was erased, never written

@@ -1,6 +1,13 @@
-// yellix-show on real message files, read back from a terminal emulator: entries in colour, line
-// codes as breaks, and damaged files reported.
+// yellix-show on real message files, read back from a terminal emulator: entries in colour from
+// where the cursor stands, the BBS's caret codes in its default colour scheme, line codes as
+// breaks, damaged files reported, and files followed as entries arrive.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
 
 #include "tests/expected_line.h"
 #include "tests/yellix_run.h"
@@ -10,11 +17,16 @@ namespace {
 const std::string kLine = ExpectedLine("Joe Sysop", "says", "Hello all nodes");
 
 // On a terminal: standard output is the terminal, as when a sysop types the command.
-YellixRun Show(const TempDir& dir, const std::vector<std::string>& files) {
+RunOptions OnTerminal(const char* term = "xterm") {
     RunOptions options;
     options.program = YELLIX_SHOW_PATH;
     options.terminalOnStandardOutput = true;
-    return YellixRun(dir.path(), files, options);
+    options.inChild = [term] { setenv("TERM", term, 1); };
+    return options;
+}
+
+YellixRun Show(const TempDir& dir, const std::vector<std::string>& files) {
+    return YellixRun(dir.path(), files, OnTerminal());
 }
 
 // Into a pipe, in the locale given.
@@ -29,6 +41,27 @@ YellixRun ShowIntoPipe(const TempDir& dir, const std::vector<std::string>& argum
     return YellixRun(dir.path(), arguments, options);
 }
 
+// Every row of the screen, one line each.
+std::string ScreenText(const Screen& s, int rows) {
+    std::string text;
+    for (int r = 0; r < rows; ++r) text += s.Row(r) + "\n";
+    return text;
+}
+
+int RowOf(const Screen& s, int rows, const std::string& text) {
+    for (int r = 0; r < rows; ++r) {
+        if (s.Row(r) == text) return r;
+    }
+    return -1;
+}
+
+void AppendTo(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
 TEST(MessageViewer, ListsEntriesInColourWithLineCodesAsBreaks) {
     TempDir dir;
     dir.Write("MESSAGE.2", Entry("^1Hello from node 1") + Entry(kLine));
@@ -37,17 +70,80 @@ TEST(MessageViewer, ListsEntriesInColourWithLineCodesAsBreaks) {
     EXPECT_EQ(r.run.exitStatus, 0);
     EXPECT_EQ(s.Row(0), "MESSAGE.2");
     EXPECT_EQ(s.Row(1), "entry 1, 19 characters:");
-    EXPECT_EQ(s.Row(2), "^1Hello from node 1");
+    EXPECT_EQ(s.Row(2), "Hello from node 1");
     EXPECT_EQ(s.Row(3), "entry 2, 73 characters:");
     EXPECT_EQ(s.Row(4), "Joe Sysop says (Yellix/2 v1.6\u0393):");
     EXPECT_EQ(s.Row(5), "*Hello all nodes");
+    EXPECT_EQ(s.Cell(2, 0).fg, AnsiIndex(3));
     EXPECT_EQ(s.Cell(4, 0).fg, AnsiIndex(11));
     EXPECT_EQ(s.Cell(4, 15).fg, AnsiIndex(5));
     EXPECT_EQ(s.Cell(4, 16).fg, AnsiIndex(13));
     EXPECT_EQ(s.Cell(5, 0).fg, AnsiIndex(14));
     EXPECT_EQ(s.Cell(5, 1).fg, AnsiIndex(10));
     EXPECT_EQ(s.bells, 0);
-    EXPECT_EQ(s.PenForeground(), AnsiIndex(7));
+    // The terminal's own colours afterwards, not the light grey of an attribute.
+    EXPECT_EQ(s.PenForeground(), -1);
+}
+
+// The caret codes in the BBS's default scheme set the whole attribute: foreground, background
+// and blink. A caret before anything but a digit, and the other % codes, show as they stand.
+TEST(MessageViewer, CaretCodesInTheDefaultColourScheme) {
+    TempDir dir;
+    dir.Write("MESSAGE.1", Entry("^0A^1B^2C^3D^4E^5F^6G^7H^8I^9J") + Entry("^x 50% %UN|14^5yellow%LFnext^"));
+    const YellixRun r = Show(dir, {"MESSAGE.1"});
+    const Screen& s = r.screen;
+    ASSERT_EQ(s.Row(2), "ABCDEFGHIJ");
+    const int attributes[10] = {15, 3, 13, 11, 9, 14, 31, 12, 140, 10};
+    for (int i = 0; i < 10; ++i) {
+        const ScreenCell cell = s.Cell(2, i);
+        EXPECT_EQ(cell.fg, AnsiIndex(attributes[i] & 15)) << "^" << i;
+        EXPECT_EQ(cell.bg, AnsiIndex((attributes[i] >> 4) & 7)) << "^" << i;
+        EXPECT_EQ(cell.blink, (attributes[i] & 128) != 0) << "^" << i;
+    }
+    EXPECT_EQ(s.Row(4), "^x 50% %UNyellow");
+    EXPECT_EQ(s.Cell(4, 0).fg, AnsiIndex(7));
+    EXPECT_EQ(s.Cell(4, 10).fg, AnsiIndex(14));
+    EXPECT_EQ(s.Row(5), "next^");
+}
+
+// The sample BBS's own message: drawn from where the cursor stood, below what was on the
+// screen, scrolling it up as any listing does; no caret code on the screen.
+TEST(MessageViewer, SampleMessageBelowWhatWasOnTheScreen) {
+    TempDir dir;
+    WriteSampleBbs(dir.path());
+    const YellixRun r = Show(dir, {"node/MESSAGE.2"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    Screen s;
+    std::string before;
+    for (int i = 0; i < 22; ++i) before += "earlier line " + std::to_string(i) + "\r\n";
+    s.Feed(before + "$ yellix-show node/MESSAGE.2\r\n" + r.run.terminalBytes);
+    // 23 lines before, 7 of the listing and the cursor's: 6 went up.
+    EXPECT_EQ(s.Row(0), "earlier line 6");
+    EXPECT_EQ(s.Row(15), "earlier line 21");
+    EXPECT_EQ(s.Row(16), "$ yellix-show node/MESSAGE.2");
+    EXPECT_EQ(s.Row(17), "node/MESSAGE.2");
+    EXPECT_EQ(s.Row(18), "entry 1, 41 characters:");
+    EXPECT_EQ(s.Row(19), "");
+    EXPECT_EQ(s.Row(20), "Message from Joe Sysop on node 1:");
+    EXPECT_EQ(s.Row(21), "");
+    EXPECT_EQ(s.Row(22), "entry 2, 19 characters:");
+    EXPECT_EQ(s.Row(23), "Hello from node 1");
+    EXPECT_EQ(s.CursorRow(), 24);
+    EXPECT_EQ(s.CursorColumn(), 0);
+    for (int c = 0; c < 33; ++c) {
+        EXPECT_EQ(s.Cell(20, c).fg, AnsiIndex(14)) << c;  // yellow: the default scheme's ^5
+        EXPECT_EQ(s.Cell(20, c).bg, AnsiIndex(0)) << c;
+    }
+    EXPECT_EQ(s.Cell(23, 0).fg, AnsiIndex(3));
+    const std::string text = ScreenText(s, 25);
+    EXPECT_EQ(text.find('^'), std::string::npos) << text;
+    // The lines scrolled in and the pen afterwards are the terminal's own.
+    EXPECT_EQ(s.Cell(24, 0).bg, -1);
+    EXPECT_EQ(s.PenForeground(), -1);
+    // Nothing cleared, no position set, no screen of its own.
+    EXPECT_EQ(r.run.terminalBytes.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(r.run.terminalBytes.find("?1049"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(r.run.terminalBytes, std::regex("\x1b\\[[0-9;]*[HfJK]")));
 }
 
 // Colours above 15 blink on a PC screen; the terminal must be told so, and told again when a
@@ -87,29 +183,45 @@ TEST(MessageViewer, DamagedFileIsReportedNotGuessedAt) {
     EXPECT_EQ(r.screen.Cell(3, 0).fg, AnsiIndex(12));
 }
 
-// Into a pipe the entries come as plain text, glyphs in the locale's character set; with --raw
-// exactly as stored. Nothing is drawn on the terminal.
+// Into a pipe the entries come as plain text, colour and caret codes taken out, line codes as
+// line ends, glyphs in the locale's character set; with --raw exactly as stored. Nothing is drawn
+// on the terminal.
 TEST(MessageViewer, IntoAPipePlainText) {
     TempDir dir;
-    dir.Write("MESSAGE.2", Entry("\r\n^5Message from Joe:^1\r\n") + Entry(kLine));
-    const YellixRun plain = ShowIntoPipe(dir, {"MESSAGE.2"});
+    WriteSampleBbs(dir.path());
+    AppendTo(dir / "node/MESSAGE.2", Entry(kLine) + Entry("^9%UN said 5^3"));
+    const YellixRun plain = ShowIntoPipe(dir, {"node/MESSAGE.2"});
     EXPECT_EQ(plain.run.exitStatus, 0);
     EXPECT_EQ(plain.run.standardOutput,
-              "MESSAGE.2\nentry 1, 25 characters:\n\n^5Message from Joe:^1\n\nentry 2, 73 characters:\n"
-              "Joe Sysop says (Yellix/2 v1.6\u0393):\n*Hello all nodes\n\n");
+              "node/MESSAGE.2\nentry 1, 41 characters:\n\nMessage from Joe Sysop on node 1:\n\n"
+              "entry 2, 19 characters:\nHello from node 1\nentry 3, 73 characters:\n"
+              "Joe Sysop says (Yellix/2 v1.6\u0393):\n*Hello all nodes\n\nentry 4, 14 characters:\n%UN said 5\n");
+    EXPECT_EQ(plain.run.standardOutput.find('\x1b'), std::string::npos);
     EXPECT_EQ(plain.screen.Row(0), "");
-    const YellixRun cp437 = ShowIntoPipe(dir, {"MESSAGE.2"}, "en_US.IBM437");
+    const YellixRun cp437 = ShowIntoPipe(dir, {"node/MESSAGE.2"}, "en_US.IBM437");
     EXPECT_NE(cp437.run.standardOutput.find("(Yellix/2 v1.6\xE2):"), std::string::npos);
-    const YellixRun raw = ShowIntoPipe(dir, {"--raw", "MESSAGE.2"});
-    EXPECT_EQ(raw.run.standardOutput, "MESSAGE.2\nentry 1, 25 characters:\n\r\n^5Message from Joe:^1\r\n\n"
-                                      "entry 2, 73 characters:\n" + kLine + "\n");
+    const YellixRun raw = ShowIntoPipe(dir, {"--raw", "node/MESSAGE.2"});
+    EXPECT_EQ(raw.run.standardOutput.rfind("node/MESSAGE.2\nentry 1, 41 characters:\n\r\n"
+                                           "^5Message from Joe Sysop on node 1:^1\r\n\nentry 2, 19 characters:\n"
+                                           "^1Hello from node 1\nentry 3, 73 characters:\n" + kLine + "\n", 0),
+              0u);
     const YellixRun help = ShowIntoPipe(dir, {"--help"});
     EXPECT_EQ(help.run.exitStatus, 0);
-    EXPECT_EQ(help.run.standardOutput.rfind("usage: yellix-show [--raw] MESSAGE-FILE...\n", 0), 0u);
+    EXPECT_EQ(help.run.standardOutput.rfind("usage: yellix-show [--raw] [--follow] MESSAGE-FILE...\n", 0), 0u);
     EXPECT_EQ(ShowIntoPipe(dir, {"--version"}).run.standardOutput, "yellix-show 1.6\n");
     const YellixRun none = ShowIntoPipe(dir, {});
     EXPECT_EQ(none.run.exitStatus, 2);
-    EXPECT_EQ(none.run.standardError, "usage: yellix-show [--raw] MESSAGE-FILE...\n");
+    EXPECT_EQ(none.run.standardError, "usage: yellix-show [--raw] [--follow] MESSAGE-FILE...\n");
+}
+
+// A terminal that names itself dumb takes no colour: plain text, as into a pipe.
+TEST(MessageViewer, DumbTerminalPlainText) {
+    TempDir dir;
+    WriteSampleBbs(dir.path());
+    const YellixRun r(dir.path(), {"node/MESSAGE.2"}, OnTerminal("dumb"));
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.run.terminalBytes.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.screen.Row(3), "Message from Joe Sysop on node 1:");
 }
 
 TEST(MessageViewer, MissingFileAndNoFile) {
@@ -122,17 +234,98 @@ TEST(MessageViewer, MissingFileAndNoFile) {
     EXPECT_EQ(r.screen.Row(2), "cannot read MESSAGE.9 (error 2)");
     const YellixRun none = Show(dir, {});
     EXPECT_EQ(none.run.exitStatus, 2);
-    EXPECT_EQ(none.screen.Row(0), "usage: yellix-show [--raw] MESSAGE-FILE...");
+    EXPECT_EQ(none.run.standardError, "usage: yellix-show [--raw] [--follow] MESSAGE-FILE...\n");
+}
+
+// --follow: after the listing each entry shows as another process appends it; a file deleted
+// and created again is read from its start, as the BBS reads its node's file; Ctrl-C ends it with
+// status 0. Each step waits for the screen to show the one before.
+TEST(MessageViewer, FollowShowsNewEntriesAndReadsARecreatedFileFromItsStart) {
+    TempDir dir;
+    WriteSampleBbs(dir.path());
+    const std::string file = dir / "node/MESSAGE.2";
+    const std::string longer(90, '=');
+    int steps = 0;
+    std::chrono::steady_clock::time_point appended;
+    std::chrono::steady_clock::duration shownAfter{};
+    RunOptions options = OnTerminal();
+    options.rows = 40;
+    options.respond = InSteps(
+        {{"waiting for new entries",
+          [&] {
+              AppendTo(file, Entry("^3appended by another process"));
+              appended = std::chrono::steady_clock::now();
+              return "";
+          }},
+         {"appended by another process",
+          [&] {
+              shownAfter = std::chrono::steady_clock::now() - appended;
+              // Held open here, the old file keeps its number: the new one cannot take it. The
+              // new file is longer than the offset reached, so only its identity tells it apart.
+              const int old = open(file.c_str(), O_RDONLY);
+              EXPECT_EQ(unlink(file.c_str()), 0);
+              dir.Write("node/MESSAGE.2", Entry("^4first of the new file") + Entry(longer) + Entry("last of it"));
+              close(old);
+              return "";
+          }},
+         {"last of it", [] { return "\x03"; }}},
+        steps);
+    const YellixRun r(dir.path(), {"--follow", "node/MESSAGE.2"}, options);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.run.endedBySignal, 0);
+    EXPECT_LT(shownAfter, std::chrono::seconds(1));
+    const Screen& s = r.screen;
+    const std::string text = ScreenText(s, 40);
+    const int waiting = RowOf(s, 40, "waiting for new entries; Ctrl-C ends");
+    ASSERT_EQ(waiting, 7) << text;
+    EXPECT_EQ(s.Row(8), "entry 3, 29 characters:");
+    EXPECT_EQ(s.Row(9), "appended by another process");
+    EXPECT_EQ(s.Cell(9, 0).fg, AnsiIndex(11));
+    const int again = RowOf(s, 40, "node/MESSAGE.2 was created again");
+    ASSERT_GT(again, 9) << text;
+    EXPECT_EQ(s.Row(again + 1), "entry 1, 23 characters:");
+    EXPECT_EQ(s.Row(again + 2), "first of the new file");
+    EXPECT_EQ(s.Cell(again + 2, 0).fg, AnsiIndex(9));
+    EXPECT_EQ(s.Row(again + 3), "entry 2, 90 characters:");
+    EXPECT_EQ(s.Row(again + 4), longer.substr(0, 80));
+    EXPECT_EQ(s.Row(again + 7), "last of it");
+    EXPECT_EQ(s.PenForeground(), -1);
+}
+
+// Into a place that takes no colour (here a dumb terminal) the followed entries come as plain
+// text too.
+TEST(MessageViewer, FollowAsPlainText) {
+    TempDir dir;
+    dir.Write("MESSAGE.4", "");
+    int steps = 0;
+    RunOptions options = OnTerminal("dumb");
+    options.respond = InSteps({{"waiting for new entries",
+                                [&] {
+                                    AppendTo(dir / "MESSAGE.4", Entry("^5one%LFtwo"));
+                                    return "";
+                                }},
+                               {"two", [] { return "\x03"; }}},
+                              steps);
+    const YellixRun r(dir.path(), {"-f", "MESSAGE.4"}, options);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.run.terminalBytes.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.screen.Row(1), "no entries");
+    EXPECT_EQ(r.screen.Row(3), "entry 1, 11 characters:");
+    EXPECT_EQ(r.screen.Row(4), "one");
+    EXPECT_EQ(r.screen.Row(5), "two");
 }
 
 // A wrong command line ends with status 2, kept apart from 1 (a damaged file) and 0, with the
 // usage on standard error, into a pipe and on a terminal alike.
 TEST(MessageViewer, WrongCommandLineEndsWithStatusTwo) {
     TempDir dir;
-    for (const std::vector<std::string>& words : {std::vector<std::string>{}, std::vector<std::string>{"--raw"}}) {
+    const std::vector<std::string> lines[] = {{}, {"--raw"}, {"--follow"}, {"--raw", "--follow"}};
+    for (const std::vector<std::string>& words : lines) {
         const YellixRun piped = ShowIntoPipe(dir, words);
         EXPECT_EQ(piped.run.exitStatus, 2) << words.size();
-        EXPECT_EQ(piped.run.standardError, "usage: yellix-show [--raw] MESSAGE-FILE...\n") << words.size();
+        EXPECT_EQ(piped.run.standardError, "usage: yellix-show [--raw] [--follow] MESSAGE-FILE...\n") << words.size();
         EXPECT_EQ(piped.run.standardOutput, "") << words.size();
         const YellixRun shown = Show(dir, words);
         EXPECT_EQ(shown.run.exitStatus, 2) << words.size();

@@ -4,6 +4,7 @@
 // given the Windows program (YELLIX_WINDOWS_EXE, as scripts/test does).
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -188,6 +189,79 @@ TEST_F(UnderWine, ScreenShowsTheBannerTheRuleAndTheColours) {
     const YellixRun usage = RunUnderWine(bbs.path(), {});
     EXPECT_EQ(usage.screen.Row(2), "Doh not the right parameters");
     EXPECT_EQ(usage.screen.Cell(2, 0).fg, AnsiIndex(13));
+}
+
+// yellix-show.exe beside it: the sample's message in the default scheme's colours from where the
+// cursor stands, then followed: an appended entry shows, a file created again is read from its
+// start, and Ctrl-C ends it with status 0.
+TEST_F(UnderWine, ShowListsAndFollowsAMessageFile) {
+    TempDir dir;
+    WriteSampleBbs(dir.path());
+    const std::string file = dir / "node/MESSAGE.2";
+    int steps = 0;
+    RunOptions options;
+    options.launcher = {WineRun()};
+    options.program = (std::filesystem::path(WindowsProgram()).parent_path() / "yellix-show.exe").string();
+    options.terminalOnStandardOutput = true;
+    options.rows = 40;
+    options.respond = InSteps({{"waiting for new entries",
+                                [&] {
+                                    std::ofstream(file, std::ios::binary | std::ios::app) << Entry("^3appended");
+                                    return "";
+                                }},
+                               {"appended",
+                                [&] {
+                                    std::filesystem::remove(file);
+                                    dir.Write("node/MESSAGE.2", Entry("^4new file") + Entry(std::string(90, '=')));
+                                    return "";
+                                }},
+                               {"entry 2, 90", [] { return "\x03"; }}},
+                              steps);
+    const YellixRun r(dir.path(), {"-f", "node\\MESSAGE.2"}, options);
+    const Screen& s = r.screen;
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(s.Row(0), "node\\MESSAGE.2");
+    EXPECT_EQ(s.Row(3), "Message from Joe Sysop on node 1:");
+    EXPECT_EQ(s.Cell(3, 0).fg, AnsiIndex(14));
+    EXPECT_EQ(s.Row(6), "Hello from node 1");
+    EXPECT_EQ(s.Row(9), "appended");
+    EXPECT_EQ(s.Row(10), "node\\MESSAGE.2 was created again");
+    EXPECT_EQ(s.Row(11), "entry 1, 10 characters:");
+    EXPECT_EQ(s.Row(12), "new file");
+    EXPECT_EQ(s.Cell(12, 0).fg, AnsiIndex(9));
+    for (int row = 0; row < 13; ++row) EXPECT_EQ(s.Row(row).find('^'), std::string::npos) << row;
+}
+
+// yellix-check.exe beside yellix.exe: the run's own steps under Windows' file system calls, its
+// verdict beside the real run's outcome, the system's words beside each number, and no warning
+// on Windows paths, which Windows opens as stored.
+TEST_F(UnderWine, CheckAgreesWithTheRun) {
+    const std::string check = (std::filesystem::path(WindowsProgram()).parent_path() / "yellix-check.exe").string();
+    for (const bool answers : {true, false}) {
+        TempDir dir;
+        WriteSampleBbs(dir.path());
+        dir.Write("yellix.cfg", "says\r\n");
+        dir.Write("ans/YLLIX1.INF", "Enter: *\r\n");
+        MapWineDrive('y', dir.path());
+        dir.Write("RENEGADE.DAT", ConfigRecord("Y:\\ANS\\", "y:\\node\\"));
+        if (!answers) std::filesystem::remove(dir / "ans/YLLIX1.ASW");
+        RunOptions options;
+        options.launcher = {WineRun()};
+        options.program = check;
+        const YellixRun verdict(dir.path(), {"1"}, options);
+        const std::string& text = verdict.run.standardOutput;
+        EXPECT_EQ(verdict.run.exitStatus, answers ? 0 : 1) << text;
+        EXPECT_EQ(text.find("is a DOS path"), std::string::npos) << text;
+        EXPECT_FALSE(dir.Exists("node/MESSAGE.4")) << text;
+        if (!answers) {
+            EXPECT_NE(text.find("(error 2, "), std::string::npos) << text;
+        }
+        const YellixRun r = RunUnderWine(dir.path(), {"1"});
+        const bool delivered = dir.Exists("ans/YLLIX1.ASW") && ReadFile(dir / "ans/YLLIX1.ASW").empty() &&
+                               dir.Exists("node/MESSAGE.4") && ReadFile(dir / "node/MESSAGE.4") == Entry(kLine);
+        EXPECT_EQ(delivered, answers);
+    }
 }
 
 }  // namespace
