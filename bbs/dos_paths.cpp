@@ -13,20 +13,6 @@ const DriveMapping* MappingFor(const DriveMap& map, char letter) {
 
 bool IsDriveLetter(char c) { return UpperCase(c) >= 'A' && UpperCase(c) <= 'Z'; }
 
-}  // namespace
-
-bool MapDrive(DriveMap& map, char letter, std::string_view root) {
-    while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
-    if (!IsDriveLetter(letter) || root.empty()) return false;
-    const DriveMapping* known = MappingFor(map, letter);
-    DriveMapping& mapping = known ? map.drives[known - map.drives] : map.drives[map.count++];
-    mapping.letter = UpperCase(letter);
-    mapping.root = Text(root == "/" ? "" : root);
-    return true;
-}
-
-namespace {
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.file == b.file; }
@@ -70,6 +56,16 @@ HostDirectory Unreachable() {
 }
 
 }  // namespace
+
+bool MapDrive(DriveMap& map, char letter, std::string_view root) {
+    while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+    if (!IsDriveLetter(letter) || root.empty()) return false;
+    const DriveMapping* known = MappingFor(map, letter);
+    DriveMapping& mapping = known ? map.drives[known - map.drives] : map.drives[map.count++];
+    mapping.letter = UpperCase(letter);
+    mapping.root = Text(root == "/" ? "" : root);
+    return true;
+}
 
 HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored) {
     HostDirectory host;

@@ -33,8 +33,8 @@ struct HostDirectory {
 // that drive (one not mapped cannot be reached), a rooted path without one on the current drive
 // (the mapped drive whose root holds the current directory; with none it cannot be reached), any
 // other path from the current directory. "." and ".." are taken out, never climbing above the
-// drive's root (nor, off every mapped drive, above the current directory); '\' separates as '/'
-// does, and each directory is found on the host as written or, failing that, ignoring letter
+// drive's root (off every mapped drive, a ".." above the current directory cannot be reached);
+// '\' separates as '/' does, and each directory is found on the host as written or, failing that, ignoring letter
 // case. No host name made here holds a '\' or a ':'. Without mappings, every path stays as stored.
 HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored);
 
