@@ -1,5 +1,7 @@
 #include "app/answers.h"
 
+#include "support/process.h"
+
 namespace {
 
 constexpr std::string_view kBlockStart = "User: ";
@@ -71,31 +73,82 @@ Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::
         EndLine(console);
         return PlainEnd();
     }
+    reader.identity = reader.file.opened;
     return GoOn();
 }
 
+namespace {
+
+// Opens the file again where the last block ended; replaced tells that the name now refers to
+// another file, or to none (the BBS deletes its old file before it renames the new one onto the
+// name): that file holds the blocks not yet sent, and is the next run's to send.
+Ending ResumeAnswers(AnswerReader& reader) {
+    const IoErrorCode opened = ReopenTextAt(reader.file, reader.name, reader.resumeAt);
+    if (opened == kIoFileNotFound) {
+        reader.replaced = true;
+        return GoOn();
+    }
+    if (Ending e = CheckIoResult(opened, CheckSite::AnswerResume)) return e;
+    if (reader.file.opened == reader.identity) return GoOn();
+    reader.replaced = true;
+    return CheckIoResult(CloseFile(reader.file), CheckSite::AnswerLeave);
+}
+
+}  // namespace
+
 Ending NextAnswers(AnswerReader& reader, Answers& answers, bool& found) {
     found = false;
-    while (!reader.started || reader.more) {
+    while (!found && (!reader.started || reader.more)) {
+        if (reader.file.state == TextFile::State::Closed) {
+            if (Ending e = ResumeAnswers(reader)) return e;
+            if (reader.replaced) return GoOn();
+        }
         AnswerBlock block;
         if (Ending e = ReadAnswerBlock(reader, block)) return e;
         if (HoldsAnswer(block)) {
             answers = AnswersOf(block);
             found = true;
-            return GoOn();
         }
     }
-    return GoOn();
+    // The last block closed the file at its end; otherwise it is closed while the line goes out.
+    if (reader.file.state == TextFile::State::Closed) return GoOn();
+    reader.resumeAt = ConsumedBytes(reader.file);
+    return CheckIoResult(CloseFile(reader.file), CheckSite::AnswerPause);
 }
 
 Ending ResetAnswerFile(const AnswerReader& reader) {
+    if (reader.replaced) return GoOn();
     RecordFile file;
-    // The name that was read; created again if it is gone, as the BBS only ever writes an answer
-    // file that exists.
-    if (Ending e = CheckIoResult(OpenOrCreate(file, reader.name), CheckSite::AnswerReopen)) return e;
-    // The same file at the same size: nothing has been put in its place since it was opened.
-    const IoErrorCode emptied = file.opened == reader.file.opened ? EmptyFile(file) : kIoOk;
-    const IoErrorCode closed = CloseFile(file);
-    if (Ending e = CheckIoResult(emptied, CheckSite::AnswerEmpty)) return e;
-    return CheckIoResult(closed, CheckSite::AnswerResetClose);
+    // The file at the name now; read-only where it cannot be written, to tell whether it is the one
+    // that was read.
+    IoErrorCode opened = OpenRecordFile(file, reader.name, 1, kReadWriteDenyNone);
+    const bool writable = opened == kIoOk;
+    if (!writable && opened != kIoFileNotFound) {
+        const IoErrorCode seen = OpenRecordFile(file, reader.name, 1, kReadOnlyDenyNone);
+        if (seen == kIoOk || seen == kIoFileNotFound) opened = seen;
+    }
+    bool gone = opened == kIoFileNotFound;
+    if (!gone) {
+        if (Ending e = CheckIoResult(opened, CheckSite::AnswerReopen)) return e;
+        // The same file, size and times: nothing has been put in its place since it was read.
+        const bool same = file.opened == reader.identity;
+        const IoErrorCode emptied = same && writable ? EmptyFile(file) : kIoOk;
+        const IoErrorCode closed = CloseFile(file);
+        if (Ending e = CheckIoResult(emptied, CheckSite::AnswerEmpty)) return e;
+        if (Ending e = CheckIoResult(closed, CheckSite::AnswerResetClose)) return e;
+        if (!same || writable) return GoOn();
+        // Not writable in place: erased and created again, as the BBS's own reset does.
+        const IoErrorCode erased = EraseFile(reader.name);
+        gone = erased == kIoFileNotFound;
+        if (!gone) {
+            if (Ending e = CheckIoResult(erased, CheckSite::AnswerErase)) return e;
+        }
+    }
+    // Gone before the reset: the BBS's rename may be on its way; an empty file made first would
+    // make the system refuse it, and the BBS would leave the answers in its own temporary file.
+    if (gone) PauseBriefly(kRenameGraceMs);
+    // Created only where the name is still free, so that the BBS can go on writing answers; a file
+    // that arrived meanwhile is left as it is.
+    bool existed = false;
+    return CheckIoResult(CreateEmptyIfAbsent(reader.name, existed), CheckSite::AnswerCreate);
 }

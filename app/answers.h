@@ -15,13 +15,17 @@ struct Answers {
 };
 
 // Reads the answer file one block at a time, so that a file of any size needs no more room than
-// one block's lines.
+// one block's lines. Between two blocks the file is closed (where an open file cannot be deleted,
+// the BBS must be able to replace it while a line is delivered) and opened again where it stopped.
 struct AnswerReader {
     CountedString name;  // the answer file's name on the host
     TextFile file;
+    FileIdentity identity;    // the file as the first open found it
+    std::uint64_t resumeAt = 0;  // where reading goes on once the file is opened again
     CountedString nextFirst;  // the line that starts the next block
     bool started = false;     // the first block has been read
     bool more = false;        // a next block starts at nextFirst
+    bool replaced = false;    // the file read is no longer at its name: nothing more is read or reset
 };
 
 // One block's lines as the run reads them.
@@ -47,8 +51,15 @@ Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::
 // The next block, whatever it holds; call while reader.more, or before the first block.
 Ending ReadAnswerBlock(AnswerReader& reader, AnswerBlock& block);
 // The next block that holds an answer; found is false when none is left. The file is closed when
-// its end is reached.
+// this returns; the next call opens it again, and stops (found false, replaced true) where the
+// name no longer refers to the file that was read.
 Ending NextAnswers(AnswerReader& reader, Answers& answers, bool& found);
 // Empties the answer file, but only while its name still refers to the file that was read, as it
-// was read: a file that the BBS has put in its place since then is left as it is.
+// was read: a file that the BBS has put in its place since then is left as it is. A file that
+// cannot be written in place is erased and created again empty. Where the file is gone, the BBS
+// may be about to rename its new one onto the name (it deletes first), which a system that refuses
+// to rename onto an existing name would then refuse: the reset waits for that rename to land and
+// creates the file empty only where the name is still free.
 Ending ResetAnswerFile(const AnswerReader& reader);
+// How long the reset gives the BBS's rename to land, at least.
+inline constexpr std::uint32_t kRenameGraceMs = 1000;

@@ -146,7 +146,7 @@ void Watch(void* context, const FileEvent& event) {
     FileStep step{event.kind, event.name, event.mode, event.code, {}};
     if (event.kind == FileEvent::Kind::Open || event.kind == FileEvent::Kind::Create) {
         if (event.code == kIoOk) trace.names[event.handle.native] = event.name;
-    } else {
+    } else if (event.kind != FileEvent::Kind::Erase) {
         step.name = trace.names[event.handle.native];
         if (event.data) step.bytes.assign(static_cast<const char*>(event.data), event.count);
     }
@@ -615,6 +615,7 @@ void ShowSteps(Findings& f) {
                 f.out.Item("appends " + Number(step.bytes.size()) + " bytes to " + Shown(step.name));
                 break;
             case FileEvent::Kind::Truncate: f.out.Item("empties " + Shown(step.name)); break;
+            case FileEvent::Kind::Erase: f.out.Item("deletes " + Shown(step.name) + failed); break;
         }
     }
     const std::vector<std::string> rows = f.run.screen.Rows();
@@ -641,6 +642,19 @@ const FileStep* FailedLast(const Trace& trace) {
     const FileStep& last = trace.steps.back();
     const bool opening = last.kind == FileEvent::Kind::Open || last.kind == FileEvent::Kind::Create;
     return opening && last.code != kIoOk ? &last : nullptr;
+}
+
+// The failed open or creation of the file of this name (its end), wherever the run met it.
+const FileStep* FailedOpening(const Trace& trace, std::string_view name) {
+    for (auto step = trace.steps.rbegin(); step != trace.steps.rend(); ++step) {
+        const bool opening = step->kind == FileEvent::Kind::Open || step->kind == FileEvent::Kind::Create;
+        const std::string_view stepName = step->name;
+        if (opening && step->code != kIoOk && stepName.size() >= name.size() &&
+            stepName.substr(stepName.size() - name.size()) == name) {
+            return &*step;
+        }
+    }
+    return nullptr;
 }
 
 struct Stop {
@@ -743,8 +757,10 @@ Stop PlainStop(Findings& f) {
         return stop;
     }
     if (shown.find("Unable to Modify ") != std::string::npos) {
-        const std::string name = shown.substr(shown.find("Unable to Modify ") + 17);
-        Stop stop{"appending to a node's message file", "it shows " + Shown(shown) + ": ", ""};
+        const std::string line = shown.substr(shown.find("Unable to Modify ") + 17);
+        failed = FailedOpening(f.run.trace, line.substr(0, line.find("!!")));
+        Stop stop{"appending to a node's message file (the node is passed over, the others are served)",
+                  "it shows " + Shown(shown) + ": ", ""};
         const CountedString stored = MessageDirectory(state.BbsConfig);
         if (!f.messages.directory.resolved) {
             stop.what += "the message directory " + Shown(stored.View()) + " cannot be reached: " + WhyUnreachable(state.Drives, stored);
@@ -776,7 +792,9 @@ bool Delivers(const Findings& f) {
     bool emptied = false;
     for (const FileStep& step : run.trace.steps) {
         if (step.kind == FileEvent::Kind::Append) sent[step.name].push_back(step.bytes);
-        if (step.kind == FileEvent::Kind::Truncate && step.name == std::string(run.state->AnswerFile.name.View())) emptied = true;
+        // Emptied in place, or erased to be created again empty where it may only be read.
+        const bool reset = step.kind == FileEvent::Kind::Truncate || (step.kind == FileEvent::Kind::Erase && step.code == kIoOk);
+        if (reset && step.name == std::string(run.state->AnswerFile.name.View())) emptied = true;
     }
     if (!emptied || sent.size() != run.occupied.size()) return false;
     for (const auto& [name, lines] : sent) {
@@ -816,7 +834,7 @@ void ShowVerdict(Findings& f, CheckReport& report) {
     bool emptied = false;
     for (const FileStep& step : f.run.trace.steps) {
         appends += step.kind == FileEvent::Kind::Append;
-        emptied = emptied || step.kind == FileEvent::Kind::Truncate;
+        emptied = emptied || step.kind == FileEvent::Kind::Truncate || step.kind == FileEvent::Kind::Erase;
     }
     f.out.Line(appends == 0 ? "A run would send nothing." + notice
                             : "A run would still append " + Number(appends) + (appends == 1 ? " entry" : " entries") +

@@ -32,6 +32,11 @@ enum class CheckSite : std::uint32_t {
     AnswerResetClose = 23,
     SettingsAtEnd = 24,        // whether the settings go on
     SettingsReadFurther = 25,  // a line after the phrase
+    AnswerPause = 26,          // closing the answer file while a line goes out
+    AnswerResume = 27,         // opening it again for the next block
+    AnswerLeave = 28,          // closing a file found in its place
+    AnswerErase = 29,          // erasing an answer file that cannot be written in place
+    AnswerCreate = 30,         // creating it again empty
 };
 
 struct Ending {

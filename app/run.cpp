@@ -47,27 +47,34 @@ Ending ConfigEnding(Console& console, const ConfigOutcome& outcome) {
     return PlainEnd();
 }
 
-Ending DeliveryEnding(Console& console, const MessageFiles& files, const DeliveryOutcome& outcome) {
+Ending DeliveryEnding(const DeliveryOutcome& outcome) {
     using Step = DeliveryOutcome::Step;
     switch (outcome.step) {
         case Step::Done: return GoOn();
         case Step::TableRead: return CheckIoResult(outcome.code, CheckSite::NodeTableRead);
-        case Step::Unreachable:
-            WritePlain(console, Join({"Unable to Modify ", files.prefix, DecimalText(outcome.node).View(),
-                                      files.suffix, "!!"}));
-            EndLine(console);
-            return PlainEnd();
+        case Step::Unreachable: return GoOn();  // passed over, and shown once the answers are sent
         case Step::Append: return CheckIoResult(outcome.code, CheckSite::MessageAppend);
         case Step::Close: return CheckIoResult(outcome.code, CheckSite::MessageClose);
     }
     return PlainEnd();
 }
 
-// Waits for the turn of this run, at most about kRunLockWaitMs, and not once the process is asked
-// to end: a run that never lets go, or a file system without locks, must not stop the node.
+// One line for each node whose message file could be neither opened nor created.
+void ShowPassedOver(Console& console, const MessageFiles& files, const NodeSet& passedOver) {
+    for (int node = 1; node <= kMaxNodes; ++node) {
+        if (!passedOver.Has(static_cast<std::uint8_t>(node))) continue;
+        WritePlain(console, Join({"Unable to Modify ", files.prefix, DecimalText(node).View(), files.suffix, "!!"}));
+        EndLine(console);
+    }
+}
+
+// Waits for the turn of this run, kRunLockWaitMs by the clock at most however busy the machine
+// is, and not once the process is asked to end: a run that never lets go, or a file system
+// without locks, must not stop the node.
 void AwaitTurn(NodeTable& table) {
-    for (std::uint32_t waited = 0; TryLockRuns(table) == RunLock::Busy; ++waited) {
-        if (waited >= kRunLockWaitMs || TerminationRequested()) return;
+    const std::uint64_t start = MonotonicMilliseconds();
+    while (TryLockRuns(table) == RunLock::Busy) {
+        if (MonotonicMilliseconds() - start >= kRunLockWaitMs || TerminationRequested()) return;
         PauseBriefly(1);
     }
 }
@@ -138,9 +145,10 @@ Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
             sent = true;
         }
         const DeliveryOutcome delivered =
-            DeliverToOccupiedNodes(messages, state.NodeTableFile, state.BroadcastMessage);
-        if (Ending e = DeliveryEnding(console, messages, delivered)) return e;
+            DeliverToOccupiedNodes(messages, state.NodeTableFile, state.BroadcastMessage, &state.PassedOver);
+        if (Ending e = DeliveryEnding(delivered)) return e;
     }
+    ShowPassedOver(console, messages, state.PassedOver);
     // Without an answer to send, the file is left as it is.
     if (!sent) return PlainEnd();
     return ResetAnswerFile(state.AnswerFile);

@@ -21,6 +21,7 @@ struct RunState {
     AnswerReader AnswerFile;
     Answers Answer;  // of the block being sent
     CountedString BroadcastMessage;
+    NodeSet PassedOver;  // nodes whose message file could be neither opened nor created
 };
 
 // The words of the command line behind the program's name: runs of characters above 0x20.

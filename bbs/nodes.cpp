@@ -69,6 +69,51 @@ void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
                   ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
 }
 
+// A write that the system cuts short because the writer is killed ends where a page of the file
+// ends: a file that a killed run left with a cut entry has a size that is a multiple of a page.
+constexpr std::uint32_t kPageSize = 4096;
+
+// How many bytes the last entry of the file lacks; 0 where it ends in a whole entry. Only a file
+// of whole pages can end in a cut entry, so only such a file is walked, from its first entry.
+IoErrorCode MissingBytes(RecordFile& file, std::uint64_t size, std::uint32_t& missing) {
+    missing = 0;
+    if (size == 0 || size % kPageSize != 0) return kIoOk;
+    std::uint8_t page[kPageSize];
+    std::uint64_t next = 0;  // where the next entry starts
+    for (std::uint64_t at = 0; at < size; at += kPageSize) {
+        std::uint32_t got = 0;
+        if (IoErrorCode code = ReadBytesAt(file, at, page, kPageSize, got)) return code;
+        if (got < kPageSize) return kIoOk;  // emptied meanwhile: nothing is cut short any more
+        while (next < at + kPageSize) next += 1u + page[next - at];
+    }
+    missing = static_cast<std::uint32_t>(next - size);
+    return kIoOk;
+}
+
+// The bytes that complete a cut entry, in front of the new one. The BBS's reader may have read
+// the file up to the cut already: from there on the bytes must read as whole entries of their own
+// too. One entry of NULs that fills the gap shows as one empty line there; a gap whose length byte
+// would be a control character (1 to 31) is filled with NULs, each an empty entry, instead. Read
+// from the start, the cut entry takes all of them as its own text, and the next entry is whole.
+std::uint32_t Completion(std::uint32_t missing, std::uint8_t* bytes) {
+    for (std::uint32_t i = 0; i < missing; ++i) bytes[i] = 0;
+    const std::uint32_t length = missing - 1;
+    if (missing > 0 && (length == 0 || length >= 0x20)) bytes[0] = static_cast<std::uint8_t>(length);
+    return missing;
+}
+
+// Appends the entry, completing a cut last entry in the same write.
+IoErrorCode AppendWhole(RecordFile& file, std::uint64_t size, const CountedString& message) {
+    std::uint32_t missing = 0;
+    if (IoErrorCode code = MissingBytes(file, size, missing)) return code;
+    if (missing == 0) return AppendEntry(file, StoredForm(message), message.length + 1u);
+    std::uint8_t bytes[2 * (kMaxLength + 1)];
+    const std::uint32_t fill = Completion(missing, bytes);
+    const std::uint8_t* stored = StoredForm(message);
+    for (std::uint32_t i = 0; i <= message.length; ++i) bytes[fill + i] = stored[i];
+    return AppendEntry(file, bytes, fill + message.length + 1u);
+}
+
 // What the listing showed at the node's name.
 Listed ListedAt(const MessageFileKinds& seen, int node) {
     if (!seen.listed) return Listed::Unknown;
@@ -108,7 +153,7 @@ RunLock TryLockRuns(NodeTable& table) {
 }
 
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
-                                       const CountedString& message) {
+                                       const CountedString& message, NodeSet* passedOver) {
     using Step = DeliveryOutcome::Step;
     // Each walk reads the table as it stands now, from its first record.
     std::uint32_t records = 0;
@@ -121,11 +166,16 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
     for (std::uint32_t index = 0; index < records; ++index) {
         if (NodeUser(table.records + index * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
-        if (seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other) {
-            return {Step::Unreachable, kIoOk, node};
-        }
+        const bool other = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other;
         const DeliveryOutcome delivered =
-            DeliverToNode(files, node, message, ListedAt(seen, node), ListedNameAt(seen, node).View());
+            other ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
+                  : DeliverToNode(files, node, message, ListedAt(seen, node), ListedNameAt(seen, node).View());
+        // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
+        // run before the reset, every node from the later answers.
+        if (delivered.step == Step::Unreachable) {
+            if (passedOver) passedOver->Add(node);
+            continue;
+        }
         if (delivered.step != Step::Done) return delivered;
     }
     if (table.file.position != records * size) {
@@ -146,8 +196,11 @@ DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, cons
         CreateForAppending(file, name, listed) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
+    // The size as the open found it; a file that the listing showed was opened without asking.
+    std::uint64_t size = file.opened.size;
+    IoErrorCode appended = listed == Listed::Regular ? FileSize(file, size) : kIoOk;
     // The stored form: the length byte, then the characters.
-    const IoErrorCode appended = AppendEntry(file, StoredForm(message), message.length + 1u);
+    if (appended == kIoOk) appended = AppendWhole(file, size, message);
     const IoErrorCode closed = CloseFile(file);
     if (appended != kIoOk) return {Step::Append, appended, node};
     if (closed != kIoOk) return {Step::Close, closed, node};

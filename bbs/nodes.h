@@ -46,6 +46,13 @@ enum class RunLock : std::uint8_t {
 };
 RunLock TryLockRuns(NodeTable& table);
 
+// A set of node numbers, 1 to 255.
+struct NodeSet {
+    std::uint8_t bits[32] = {};
+    void Add(std::uint8_t node) { bits[node / 8] = static_cast<std::uint8_t>(bits[node / 8] | 1u << (node % 8)); }
+    bool Has(std::uint8_t node) const { return (bits[node / 8] >> (node % 8) & 1u) != 0; }
+};
+
 // Where a delivery stopped, and why.
 struct DeliveryOutcome {
     enum class Step : std::uint8_t {
@@ -62,10 +69,13 @@ struct DeliveryOutcome {
 
 // Reads the table in one go (its first 255 records) and appends the message to the file of every
 // node whose record shows a user. A partial record after the whole ones is reported once those
-// nodes are served.
+// nodes are served. A node whose file can be neither opened nor created is passed over, and added
+// to passedOver: the other nodes are served all the same.
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
-                                       const CountedString& message);
-// listed: what a listing of the directory has just shown at the node's file name.
+                                       const CountedString& message, NodeSet* passedOver = nullptr);
+// listed: what a listing of the directory has just shown at the node's file name. An entry that a
+// killed run left cut short at the end of the file is completed first, so that the new one, and
+// every one after it, is read whole.
 // listedName: in a mapped directory that a listing has just matched, the file's name there (its
 // entry's own spelling, or the BBS's name where it showed none); empty: found by its own look-up.
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,

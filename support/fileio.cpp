@@ -26,6 +26,7 @@ struct Look {
     bool active = false;
     FileWatcher watcher = nullptr;
     void* context = nullptr;
+    CountedString erased;  // the name a run would have deleted by now: absent from then on
 };
 Look look;
 
@@ -48,7 +49,8 @@ IoErrorCode OpenUnchanged(const char* name, const OpenRequest& request, FileHand
     FileEvent event;
     event.name = name;
     event.mode = request.mode;
-    event.code = SystemOpen(name, existing, handle, opened);
+    event.code = look.erased.length > 0 && look.erased.View() == name ? kIoFileNotFound
+                                                                       : SystemOpen(name, existing, handle, opened);
     if (event.code == kIoFileNotFound && request.creation != Creation::ExistingOnly) {
         event.kind = FileEvent::Kind::Create;
         event.code = SystemMayCreate(name);
@@ -168,6 +170,19 @@ IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name) {
                     TextFile::State::Reading);
 }
 
+IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_t offset) {
+    if (IoErrorCode code = OpenTextForReading(file, name)) return code;
+    if (offset == 0) return kIoOk;
+    if (IoErrorCode code = SystemSeek(file.handle, offset)) {
+        CloseFile(file);
+        return code;
+    }
+    file.read = offset;
+    return kIoOk;
+}
+
+std::uint64_t ConsumedBytes(const TextFile& file) { return file.read - (file.fill - file.position); }
+
 IoErrorCode SkipLine(TextFile& file) {
     if (file.state != TextFile::State::Reading) return kIoNotOpenForReading;
     int byte = 0;
@@ -206,6 +221,31 @@ IoErrorCode AtEndOfText(TextFile& file, bool& atEnd) {
 
 IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name) {
     return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, false});
+}
+
+IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed) {
+    existed = false;
+    RecordFile file;
+    const IoErrorCode code = OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateNew, false});
+    if (code == kIoNameTaken) {
+        existed = true;
+        return kIoOk;
+    }
+    if (code != kIoOk) return code;
+    return CloseFile(file);
+}
+
+IoErrorCode EraseFile(const CountedString& name) {
+    const SystemName systemName(name);
+    if (!look.active) return SystemErase(systemName.text);
+    // Deleting a name asks of its directory what creating one does.
+    FileEvent event;
+    event.kind = FileEvent::Kind::Erase;
+    event.name = systemName.text;
+    event.code = SystemMayCreate(systemName.text);
+    if (event.code == kIoOk) look.erased = Text(systemName.text);
+    Tell(event);
+    return event.code;
 }
 
 IoErrorCode EmptyFile(RecordFile& file) {
@@ -267,6 +307,19 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
     return kIoOk;
 }
 
+IoErrorCode FileSize(RecordFile& file, std::uint64_t& size) {
+    size = 0;
+    if (!file.open) return kIoNotOpen;
+    return SystemSize(file.handle, size);
+}
+
+IoErrorCode ReadBytesAt(RecordFile& file, std::uint64_t offset, void* data, std::uint32_t size,
+                        std::uint32_t& got) {
+    got = 0;
+    if (!file.open) return kIoNotOpen;
+    return SystemReadAt(file.handle, offset, data, size, got);
+}
+
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count) {
     if (!file.open) return kIoNotOpen;
     if (look.active) {
@@ -322,6 +375,6 @@ void ErrorText(IoErrorCode code, char* text, int size) {
 
 bool OpensDosPaths() { return SystemOpensDosPaths(); }
 
-void LeaveFilesUnchanged(FileWatcher watcher, void* context) { look = {true, watcher, context}; }
+void LeaveFilesUnchanged(FileWatcher watcher, void* context) { look = {true, watcher, context, {}}; }
 
 void AllowFileChanges() { look = {}; }

@@ -40,12 +40,16 @@ struct FileHandle {
     std::intptr_t native = 0;
 };
 
-// Which file an open handle refers to, and its size: two handles with equal volume and file
-// numbers refer to the same file, whatever names it has now.
+// Which file an open handle refers to, its size and its times: two handles with equal volume and
+// file numbers refer to the same file, whatever names it has now. A file system may hand a freed
+// file number to a new file, even of the same size; the times, at the system's full resolution,
+// tell such a file from the one that was read (0 where the system keeps no such time).
 struct FileIdentity {
     std::uint64_t volume = 0;
     std::uint64_t file = 0;
     std::uint64_t size = 0;
+    std::uint64_t modified = 0;  // the last write of the data
+    std::uint64_t changed = 0;   // the last change of the file's entry: a rename, a new name, a new mode
 
     bool operator==(const FileIdentity&) const = default;
 };
@@ -72,6 +76,11 @@ struct RecordFile {
 // Every open below opens regular files only: any other kind of file (a directory, a FIFO, a
 // device) is a file that cannot be opened, and no open waits for one.
 IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name);
+// Opens the text file again and goes on reading at the byte offset, as if it had never been closed.
+// The caller compares file.opened with what the first open gave.
+IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_t offset);
+// How many bytes of the file have been consumed so far: where ReopenTextAt goes on.
+std::uint64_t ConsumedBytes(const TextFile& file);
 // The next line without its line end, cut to 255 characters; empty at the end of the text.
 IoErrorCode ReadLine(TextFile& file, CountedString& line);
 IoErrorCode SkipLine(TextFile& file);
@@ -82,6 +91,11 @@ IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uin
                            OpenMode mode);
 // Opens the file read-write, creating it when it is absent; an existing file keeps what it holds.
 IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name);
+// Creates the file empty, only where no file has the name: an existing one is never opened, and
+// existed tells so (the outcome is then success). The file is closed again at once.
+IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed);
+// Removes the name from its directory.
+IoErrorCode EraseFile(const CountedString& name);
 // Cuts the file to no bytes.
 IoErrorCode EmptyFile(RecordFile& file);
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index);
@@ -90,6 +104,11 @@ IoErrorCode ReadRecord(RecordFile& file, void* record);
 // Reads up to count records at the position, but not past the size the file had when it was
 // opened; got is the number of whole records read.
 IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::uint32_t& got);
+// The size of the open file now, in bytes.
+IoErrorCode FileSize(RecordFile& file, std::uint64_t& size);
+// Reads bytes at the offset, whatever the file's size was at the open; got is short at the end.
+IoErrorCode ReadBytesAt(RecordFile& file, std::uint64_t offset, void* data, std::uint32_t size,
+                        std::uint32_t& got);
 
 // What a listing of a file's directory has just shown at the file's name.
 enum class Listed : std::uint8_t {
@@ -158,9 +177,10 @@ struct FileEvent {
         Create,    // an absent file that an open would create: could it be (code)
         Append,    // data, count: the bytes that would land at the end of the file
         Truncate,  // count: the size the file would be cut to
+        Erase,     // a file that would be deleted: could it be (code)
     };
     Kind kind = Kind::Open;
-    const char* name = "";  // Open and Create: the name as handed to the system
+    const char* name = "";  // Open, Create and Erase: the name as handed to the system
     OpenMode mode = 0;      // Open and Create: the access and sharing asked for
     IoErrorCode code = kIoOk;
     FileHandle handle;  // the file, once opened

@@ -43,6 +43,12 @@ IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std:
 IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
                          std::uint32_t& got);
 IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size);
+// Moves the handle's own position, from which SystemRead reads, to the byte offset.
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset);
+// The file's size now.
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size);
+// Removes the name; a file that is open elsewhere is the system's to keep or refuse.
+IoErrorCode SystemErase(const char* name);
 // The whole entry at the end of a file opened for appending, or nothing of it.
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);
 // Tries once for an exclusive lock of the bytes; taken is false while another holds it.

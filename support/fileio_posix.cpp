@@ -33,6 +33,10 @@ int CreationFlags(Creation creation) {
 
 int KeptTimes(const OpenRequest& request) { return request.keepAccessTime ? O_NOATIME : 0; }
 
+std::uint64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u + static_cast<std::uint64_t>(time.tv_nsec);
+}
+
 }  // namespace
 
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
@@ -72,6 +76,8 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     opened.volume = static_cast<std::uint64_t>(status.st_dev);
     opened.file = static_cast<std::uint64_t>(status.st_ino);
     opened.size = static_cast<std::uint64_t>(status.st_size);
+    opened.modified = Nanoseconds(status.st_mtim);
+    opened.changed = Nanoseconds(status.st_ctim);
     return kIoOk;
 }
 
@@ -101,6 +107,22 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
     const int result =
         RetryOnInterrupt([&] { return sys::ftruncate(Descriptor(handle), static_cast<off_t>(size)); });
     return result == 0 ? kIoOk : LastError();
+}
+
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
+    return sys::lseek(Descriptor(handle), static_cast<off_t>(offset), SEEK_SET) < 0 ? LastError() : kIoOk;
+}
+
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
+    struct stat status {};
+    size = 0;
+    if (sys::fstat(Descriptor(handle), &status) != 0) return LastError();
+    size = static_cast<std::uint64_t>(status.st_size);
+    return kIoOk;
+}
+
+IoErrorCode SystemErase(const char* name) {
+    return RetryOnInterrupt([&] { return sys::unlink(name); }) == 0 ? kIoOk : LastError();
 }
 
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {

@@ -30,6 +30,10 @@ DWORD Disposition(Creation creation) {
     return OPEN_EXISTING;
 }
 
+std::uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 OVERLAPPED At(std::uint64_t offset) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -79,6 +83,9 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     opened.volume = information.dwVolumeSerialNumber;
     opened.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     opened.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    // The last write in 100 ns steps (2 s on FAT); the system keeps no time of a rename here.
+    opened.modified = Ticks(information.ftLastWriteTime);
+    opened.changed = 0;
     return kIoOk;
 }
 
@@ -113,6 +120,30 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
         return LastError();
     }
     return kIoOk;
+}
+
+IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) ? kIoOk : LastError();
+}
+
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) { return FileSize(handle, size); }
+
+// A read-only file is deleted as on POSIX, where only the directory decides: its read-only
+// attribute is taken off first, and put back where the delete fails all the same.
+IoErrorCode SystemErase(const char* name) {
+    if (DeleteFileA(name)) return kIoOk;
+    const IoErrorCode refused = LastError();
+    const DWORD attributes = GetFileAttributesA(name);
+    if (refused != CodeFromSystemError(ERROR_ACCESS_DENIED) || attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_READONLY) || !SetFileAttributesA(name, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        return refused;
+    }
+    if (DeleteFileA(name)) return kIoOk;
+    const IoErrorCode failed = LastError();
+    SetFileAttributesA(name, attributes);
+    return failed;
 }
 
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {

@@ -8,14 +8,18 @@
 // Before anything else: standard input, output and error are open (on the null device where they
 // were closed), so that no file the run opens can take their place; and every signal decision is
 // made. Requests to end the process (a hang-up, a termination, an interrupt or quit key) are held
-// back, so that file work once begun is finished; the run asks for them at its checkpoints.
+// back, so that file work once begun is finished; the run asks for them at its checkpoints. One
+// that the caller set to be ignored stays ignored: it is no request.
 void PrepareProcess();
 // The request held back so far, 0 when there is none.
 int TerminationRequested();
 // Ends the process as the request asked, once the run has decided to honour it.
 [[noreturn]] void EndAsRequested(int request);
-// Waits about this long, as between two tries of a lock.
+// Waits at least this long, as between two tries of a lock.
 void PauseBriefly(std::uint32_t milliseconds);
+// A clock that only goes forward, whatever is done to the time of day, in milliseconds from some
+// fixed moment.
+std::uint64_t MonotonicMilliseconds();
 // Writes the bytes to standard error in one write; a failure changes nothing about the ending.
 void WriteStandardError(const char* text, int length);
 // Standard output, for the programs whose output is text for a reader or a pipe; false once it

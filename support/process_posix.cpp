@@ -1,5 +1,9 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,7 +39,12 @@ void PrepareProcess() {
     }
     sigset_t blocked;
     sigemptyset(&blocked);
-    for (int signal : kHeldBack) sigaddset(&blocked, signal);
+    for (int signal : kHeldBack) {
+        // An ignored signal, blocked, would be kept pending and end the run when it asks.
+        struct sigaction inherited {};
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        sigaddset(&blocked, signal);
+    }
     for (int signal : kNeverTaken) sigaddset(&blocked, signal);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
 }
@@ -52,18 +61,33 @@ int TerminationRequested() {
 
 void EndAsRequested(int request) {
     // Taken as if it had never been held back: the parent sees the process ended by the signal.
+    // A quit key asks for an end, not for a core file in the BBS's directory (nor for one handed to
+    // a crash collector, which Linux does whatever the limit says).
+    if (request == SIGQUIT) {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+#ifdef __linux__
+        prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
+    }
     std::signal(request, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, request);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    std::_Exit(128 + request);  // reached only where the signal is ignored from outside
+    std::_Exit(128 + request);  // a fallback: the signal ends the process as it is unblocked
 }
 
 void PauseBriefly(std::uint32_t milliseconds) {
-    timespec pause{0, static_cast<long>(milliseconds) * 1000000L};
+    timespec pause{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
+}
+
+std::uint64_t MonotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 void WriteStandardError(const char* text, int length) {

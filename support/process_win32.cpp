@@ -1,7 +1,8 @@
 // The process on Windows. A Ctrl-C, a Ctrl-Break, the console window closing, a logoff or a
 // shutdown is a request to end, held back as on POSIX: the handler only notes it, and for the
 // requests after which the system ends the process anyway it waits, a bounded time, for the run
-// to be past its file work.
+// to be past its file work. A process started with Ctrl-C ignored is never told of one: the
+// system keeps that setting for the process, so it stays ignored here too.
 #include <windows.h>
 
 #include <atomic>
@@ -38,6 +39,8 @@ void EndAsRequested(int /*request*/) {
 }
 
 void PauseBriefly(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+std::uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
 
 void WriteStandardError(const char* text, int length) {
     DWORD written = 0;

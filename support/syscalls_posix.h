@@ -47,6 +47,7 @@ inline int lock(int fd, struct flock* lock) { return ::fcntl(fd, F_SETLK, lock);
 inline off_t lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 inline int close(int fd) { return ::close(fd); }
+inline int unlink(const char* path) { return ::unlink(path); }
 #ifdef YELLIX_LIST_WITH_GETDENTS
 inline ssize_t getdents(int fd, void* buffer, size_t count) { return ::getdents64(fd, buffer, count); }
 #else
@@ -69,6 +70,7 @@ int lock(int fd, struct flock* lock);
 off_t lseek(int fd, off_t offset, int whence);
 int ftruncate(int fd, off_t length);
 int close(int fd);
+int unlink(const char* path);
 #ifdef YELLIX_LIST_WITH_GETDENTS
 ssize_t getdents(int fd, void* buffer, size_t count);
 #else

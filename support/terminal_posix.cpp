@@ -1,7 +1,11 @@
 // The terminal on POSIX: VT sequences on the controlling terminal, so that a door runner's
 // redirections see nothing of the drawing. A process without one (a door that a DOS emulator
 // starts as a host program) draws on standard output or standard error where that is a terminal;
-// into a pipe or a file nothing is drawn. No terminal draws nothing.
+// into a pipe or a file nothing is drawn. No terminal draws nothing. The terminal is written
+// without waiting: one stopped by XOFF, or a slow line whose buffer is full, takes what it takes
+// and the rest is dropped, so that drawing never holds up the file work (nor keeps a run that
+// holds the run lock from letting go). The terminal is opened anew for that, so the flag changes
+// nothing for the other users of the terminal.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -13,11 +17,19 @@
 
 namespace {
 
+int OpenWithoutWaiting(const char* name) { return open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); }
+
 int OpenTerminal() {
-    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int tty = OpenWithoutWaiting("/dev/tty");
     if (tty >= 0) return tty;
-    if (isatty(STDOUT_FILENO)) return STDOUT_FILENO;
-    if (isatty(STDERR_FILENO)) return STDERR_FILENO;
+    const int standards[] = {STDOUT_FILENO, STDERR_FILENO};
+    for (const int standard : standards) {
+        if (!isatty(standard)) continue;
+        // Opened again by its name: the descriptor itself is shared with the caller.
+        char name[128];
+        const int own = ttyname_r(standard, name, sizeof name) == 0 ? OpenWithoutWaiting(name) : -1;
+        return own >= 0 ? own : standard;
+    }
     return -1;
 }
 
@@ -59,7 +71,7 @@ public:
     void Flush() override { vt_.Flush(); }
 
 private:
-    // What the terminal refuses is dropped.
+    // What the terminal refuses, or has no room for now, is dropped.
     void Write(const char* bytes, int count) override {
         int done = 0;
         while (done < count) {

@@ -216,9 +216,10 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
          {"it ends at opening the answer file"}},
         {"a read-only answer file", [](CheckTree& t) {
              GiveToNobody(t.path());
-             chmod((t / "ans/YLLIX1.ASW").c_str(), 0444); }, false,
-         {"it ends at emptying the answer file", "the answer file cannot be emptied (error 13, Permission denied)",
-          "\"Runtime error 13 at 00000015 TID=1.\"", "the next run sends them again"}, true},
+             chmod((t / "ans/YLLIX1.ASW").c_str(), 0444); }, true,
+         {"opens \"ans/YLLIX1.ASW\" for reading and writing: fails (error 13, Permission denied)",
+          "deletes \"ans/YLLIX1.ASW\"", "creates \"ans/YLLIX1.ASW\", which is absent (its directory lets it)",
+          "A run would send 1 line to nodes 2, 4, then empty the answer file"}, true},
         {"no occupied node", [](CheckTree& t) { t.Write("node/MULTNODE.DAT", NodeTableOf({0, 0})); }, false,
          {"no node is occupied", "the answers would be lost"}, false, {}},
         {"no answer in the block", [](CheckTree& t) { t.Write("ans/YLLIX1.ASW", "User: Joe\r\nDate: d\r\n\r\n\r\n"); }, false,

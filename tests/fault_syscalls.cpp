@@ -2,7 +2,8 @@
 // makes the N-th call fail with errno E, "N:short" makes it move only part of its bytes. At the
 // end, YELLIX_FAULT_LOG gets every call made, one a line ("kind file ordinal [open mode]"), and
 // the one that was hit. YELLIX_FAULT_SWAP="N:FROM:TO" renames FROM over TO just before the N-th
-// call, as another program may do between two steps of a run. YELLIX_FAULT_SIGNAL="N:S" sends
+// call, as another program may do between two steps of a run; several such, apart by ";", each
+// at its own call. YELLIX_FAULT_SIGNAL="N:S" sends
 // the process signal S just before the N-th call.
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/syscalls_posix.h"
 
@@ -20,10 +22,13 @@ struct Injector {
     long target = 0;  // 0: no fault
     int error = 0;    // 0 with a target: a short transfer
     long calls = 0;
-    long swapAt = 0;
+    struct Swap {
+        long at = 0;
+        std::string from, to;
+    };
+    std::vector<Swap> swaps;
     long signalAt = 0;
     int signal = 0;
-    std::string swapFrom, swapTo;
     std::string fired;
     std::string trace;
     std::map<int, std::string> names;        // open handles and the files they name
@@ -40,12 +45,16 @@ struct Injector {
             signal = std::atoi(std::strchr(request, ':') + 1);
         }
         if (const char* swap = std::getenv("YELLIX_FAULT_SWAP")) {
-            const std::string text = swap;
-            const std::size_t first = text.find(':');
-            const std::size_t second = text.find(':', first + 1);
-            swapAt = std::strtol(swap, nullptr, 10);
-            swapFrom = text.substr(first + 1, second - first - 1);
-            swapTo = text.substr(second + 1);
+            std::string rest = swap;
+            while (!rest.empty()) {
+                const std::size_t end = rest.find(';');
+                const std::string text = rest.substr(0, end);
+                rest = end == std::string::npos ? "" : rest.substr(end + 1);
+                const std::size_t first = text.find(':');
+                const std::size_t second = text.find(':', first + 1);
+                swaps.push_back({std::strtol(text.c_str(), nullptr, 10), text.substr(first + 1, second - first - 1),
+                                 text.substr(second + 1)});
+            }
         }
     }
 
@@ -62,7 +71,9 @@ struct Injector {
     // True when this call is the one to fail or to fall short.
     bool Hit(const char* kind, const std::string& name, const char* extra = "") {
         ++calls;
-        if (calls == swapAt && std::rename(swapFrom.c_str(), swapTo.c_str()) != 0) std::abort();
+        for (const Swap& swap : swaps) {
+            if (calls == swap.at && std::rename(swap.from.c_str(), swap.to.c_str()) != 0) std::abort();
+        }
         if (calls == signalAt) kill(getpid(), signal);
         const std::string key = std::string(kind) + " " + name;
         const std::string call = key + " " + std::to_string(++ordinals[key]) + (*extra ? std::string(" ") + extra : "");
@@ -186,6 +197,15 @@ int close(int fd) {
         return -1;
     }
     return result;
+}
+
+int unlink(const char* path) {
+    Injector& in = injector();
+    if (in.Hit("unlink", Injector::Base(path)) && in.error) {
+        errno = in.error;
+        return -1;
+    }
+    return ::unlink(path);
 }
 
 #ifdef YELLIX_LIST_WITH_GETDENTS

@@ -50,6 +50,12 @@ Expected Handled(int row, const std::string& message, bool node2 = false) {
     return {0, "", AnswerLeft::Intact, node2, false, row, message};
 }
 
+// A message file that cannot be opened: its node is passed over, the others served, the answer
+// file emptied.
+Expected PassedOver(const std::string& message, bool node2, bool node4) {
+    return {0, "", AnswerLeft::Empty, node2, node4, 5, message};
+}
+
 // What the failure tables give when this call fails with the error.
 Expected WhenFails(const Call& c, int e) {
     const std::string at = c.kind + " " + c.file + " " + std::to_string(c.ordinal);
@@ -75,14 +81,17 @@ Expected WhenFails(const Call& c, int e) {
     if (c.kind == "lock") return Normal();  // without the lock a run goes on: it only orders runs
     // Without the listing of the message directory, each open checks its file itself.
     if (at == "open node 1" || at == "close node 1" || c.kind == "getdents") return Normal();
-    if (at == "open MESSAGE.2 1" || at == "fstat MESSAGE.2 1") return Handled(5, "Unable to Modify MESSAGE.2!!");
+    if (at == "open MESSAGE.2 1") return PassedOver("Unable to Modify MESSAGE.2!!", false, true);
+    // The listing showed the file: the open asked nothing, and the size comes from a query of its own.
+    if (at == "fstat MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
-    if (at == "open MESSAGE.4 1" || at == "fstat MESSAGE.4 1") return Handled(5, "Unable to Modify MESSAGE.4!!", true);
+    if (at == "open MESSAGE.4 1" || at == "fstat MESSAGE.4 1") return PassedOver("Unable to Modify MESSAGE.4!!", true, false);
     if (at == "write MESSAGE.4 1") return Fatal(e, CheckSite::MessageAppend, true);
     if (at == "close MESSAGE.4 1") return Fatal(e, CheckSite::MessageClose, true, true);
-    if (at == "open YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerReopen, true, true);
-    if (at == "fstat YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerReopen, true, true);
+    // A file that cannot be opened for writing is opened read-only to tell that it is the one
+    // read, then erased and created again.
+    if (at == "open YLLIX1.ASW 2" || at == "fstat YLLIX1.ASW 2") return Normal();
     if (at == "ftruncate YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerEmpty, true, true);
     if (at == "close YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerResetClose, true, true, AnswerLeft::Empty);
     ADD_FAILURE() << "no ending known for a failed " << at;
@@ -234,14 +243,15 @@ TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
 TEST(MessageFiles, ListingThatFailsLeavesEachFileToItsOwnCheck) {
     FaultRun clean("0");
     const std::vector<Call> calls = Trace(clean.log);
-    EXPECT_EQ(clean.log.find("fstat MESSAGE.2"), std::string::npos);  // the listing told its kind
+    // The listing showed MESSAGE.4 absent: it is made by an exclusive open.
+    EXPECT_NE(clean.log.find("call open MESSAGE.4 1 exclusive\n"), std::string::npos);
     int listings = 0;
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         if (calls[n - 1].kind != "getdents") continue;
         ++listings;
         FaultRun f(std::to_string(n) + ":" + std::to_string(EIO));
         EXPECT_NE(f.log.find("fired getdents node"), std::string::npos);
-        EXPECT_NE(f.log.find("call fstat MESSAGE.2 1"), std::string::npos) << n;
+        EXPECT_NE(f.log.find("call open MESSAGE.4 1 create\n"), std::string::npos) << n;
         Check(f, Normal(), "a failed listing, call " + std::to_string(n));
     }
     EXPECT_GE(listings, 1);
@@ -271,10 +281,13 @@ TEST(MessageFiles, LinkPutAtANameSinceTheListingIsRefused) {
 // A BBS in a DOS emulator: every call of a run whose paths resolve through a drive mapping (a
 // rooted path on the current drive, a relative one, names in another letter case) fails in turn.
 // Whatever fails, no name that holds a '\' or a ':' is made, every message file stays a row of
-// whole entries, and the answer file is either as it was or emptied after every node was served.
+// whole entries, and the answer file is either as it was or emptied once every node was served or
+// shown as passed over.
 TEST(FaultInjection, EveryCallOfAMappedRunFailsInTurn) {
     const std::string answers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
+    std::string screen;  // what the last run left on its screen
     const auto run = [&](const std::string& fault, TempDir& drive) {
+        screen.clear();
         drive.Write("rg/RENEGADE.DAT", ConfigRecordOfRelease(11392, "C:\\RG\\MISC\\", "\\RG\\DATA\\", "temp\\"));
         drive.Write("rg/yellix.cfg", "says\r\ndrive C: " + drive.path() + "\r\n");
         drive.Write("rg/data/multnode.dat", NodeTableOf({0, 5, 0, 7}, 228));
@@ -288,6 +301,7 @@ TEST(FaultInjection, EveryCallOfAMappedRunFailsInTurn) {
             setenv("YELLIX_FAULT_LOG", log.c_str(), 1);
         };
         const YellixRun r(drive / "rg", {"1"}, options);
+        for (int row = 0; row < 25; ++row) screen += r.screen.Row(row) + "\n";
         return ReadFile(log);
     };
     TempDir clean;
@@ -317,7 +331,16 @@ TEST(FaultInjection, EveryCallOfAMappedRunFailsInTurn) {
                 }
             }
             const std::string left = ReadFile(drive / "rg/misc/yllix1.asw");
-            EXPECT_TRUE(left == answers || (left.empty() && ReadFile(drive / "rg/temp/MSG4.TMP") == Entry(kLine))) << fault;
+            EXPECT_TRUE(left == answers || left.empty()) << fault;
+            if (left.empty()) {
+                for (const char* name : {"msg2.tmp", "MSG4.TMP"}) {
+                    const std::string file = std::string("rg/temp/") + name;
+                    const bool served = drive.Exists(file) && ParseMessageFile(ReadFile(drive / file)).entries.size() > 0 &&
+                                        ParseMessageFile(ReadFile(drive / file)).entries.back() == kLine;
+                    const std::string passed = std::string("Unable to Modify ") + (name[0] == 'm' ? "MSG2.TMP" : "MSG4.TMP") + "!!";
+                    EXPECT_TRUE(served || screen.find(passed) != std::string::npos) << fault << ": " << name << "\n" << screen;
+                }
+            }
         }
     }
     std::cout << "fault injection, mapped run: " << calls.size() << " calls, " << tried << " faults tried\n";

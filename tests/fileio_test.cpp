@@ -1,6 +1,7 @@
 // The file layer on real files, on every platform: the line rules of text files, opening and
 // creating, identity, record reads at the edges of a file, share modes and the error codes.
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -154,6 +155,84 @@ TEST(FileOpening, IdentityFollowsTheFileNotTheName) {
     EXPECT_NE(other.opened, read);  // read's size is 7, as this one's; only the file differs
     EXPECT_EQ(CloseFile(other), kIoOk);
     EXPECT_EQ(ReadFile(dir / "a"), "content");
+}
+
+// A file that the system hands the same number again, at the same size, is told apart by the time
+// of its last write, kept at the system's full resolution.
+TEST(FileOpening, IdentityHoldsTheTimeOfTheLastWrite) {
+    TempDir dir;
+    dir.Write("a", "content");
+    const auto written = std::filesystem::last_write_time(dir / "a");
+    TextFile text;
+    ASSERT_EQ(OpenTextForReading(text, Name(dir / "a")), kIoOk);
+    const FileIdentity read = text.opened;
+    EXPECT_EQ(CloseFile(text), kIoOk);
+    EXPECT_NE(read.modified, 0u);
+    std::filesystem::last_write_time(dir / "a", written + std::chrono::microseconds(1));
+    ASSERT_EQ(OpenTextForReading(text, Name(dir / "a")), kIoOk);
+    EXPECT_EQ(text.opened.file, read.file);
+    EXPECT_EQ(text.opened.size, read.size);
+    EXPECT_NE(text.opened, read);
+    EXPECT_EQ(CloseFile(text), kIoOk);
+}
+
+// Reading goes on where it stopped after the file was closed and opened again.
+TEST(FileOpening, TextFileOpenedAgainGoesOnWhereItStopped) {
+    TempDir dir;
+    std::string bytes = "first line\r\n";
+    for (int i = 0; i < 20; ++i) bytes += "line " + std::to_string(i) + " " + std::string(20, 'x') + "\r\n";
+    dir.Write("t", bytes);
+    TextFile file;
+    ASSERT_EQ(OpenTextForReading(file, Name(dir / "t")), kIoOk);
+    const FileIdentity first = file.opened;
+    CountedString line;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(ReadLine(file, line), kIoOk);
+    const std::uint64_t at = ConsumedBytes(file);
+    EXPECT_EQ(at, bytes.find("line 6 "));  // seven lines, each with its CR LF
+    EXPECT_EQ(CloseFile(file), kIoOk);
+    ASSERT_EQ(ReopenTextAt(file, Name(dir / "t"), at), kIoOk);
+    EXPECT_EQ(file.opened, first);
+    EXPECT_EQ(ReadLine(file, line), kIoOk);
+    EXPECT_EQ(line.View(), "line 6 " + std::string(20, 'x'));
+    for (int i = 7; i < 20; ++i) EXPECT_EQ(ReadLine(file, line), kIoOk);
+    bool atEnd = false;
+    EXPECT_EQ(AtEndOfText(file, atEnd), kIoOk);
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(CloseFile(file), kIoOk);
+    EXPECT_EQ(ReopenTextAt(file, Name(dir / "gone"), at), kIoFileNotFound);
+}
+
+// Creating only where the name is free never touches a file that has it; erasing removes the name.
+TEST(FileOpening, CreateWhereAbsentAndErase) {
+    TempDir dir;
+    bool existed = true;
+    EXPECT_EQ(CreateEmptyIfAbsent(Name(dir / "new"), existed), kIoOk);
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(ReadFile(dir / "new"), "");
+    dir.Write("kept", "answers");
+    EXPECT_EQ(CreateEmptyIfAbsent(Name(dir / "kept"), existed), kIoOk);
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(ReadFile(dir / "kept"), "answers");
+    EXPECT_EQ(EraseFile(Name(dir / "kept")), kIoOk);
+    EXPECT_FALSE(dir.Exists("kept"));
+    EXPECT_EQ(EraseFile(Name(dir / "kept")), kIoFileNotFound);
+}
+
+// The size as it is now, and bytes read past the size the open found.
+TEST(RecordFiles, SizeNowAndBytesAtAnOffset) {
+    TempDir dir;
+    dir.Write("m", "abc");
+    RecordFile file;
+    ASSERT_EQ(CreateForAppending(file, Name(dir / "m")), kIoOk);
+    ASSERT_EQ(AppendEntry(file, "defgh", 5), kIoOk);
+    std::uint64_t size = 0;
+    EXPECT_EQ(FileSize(file, size), kIoOk);
+    EXPECT_EQ(size, 8u);
+    char bytes[8] = {};
+    std::uint32_t got = 0;
+    EXPECT_EQ(ReadBytesAt(file, 2, bytes, sizeof bytes, got), kIoOk);
+    EXPECT_EQ(std::string(bytes, got), "cdefgh");
+    EXPECT_EQ(CloseFile(file), kIoOk);
 }
 
 TEST(FileOpening, NameEndsAtItsFirstNul) {

@@ -28,9 +28,9 @@ TEST(ClosedDescriptors, ReportNeverLandsInTheBbsFiles) {
         bool allThree;  // standard input and output closed too
     } cases[] = {
         {"a short node table", 100, false},
-        {"an answer file the run may not write", EACCES, false},
+        {"an answer file the run may neither write nor erase", EACCES, false},
         {"a short node table, all three closed", 100, true},
-        {"an answer file the run may not write, all three closed", EACCES, true},
+        {"an answer file the run may neither write nor erase, all three closed", EACCES, true},
     };
     for (const Case& c : cases) {
         BbsTree bbs;
@@ -38,7 +38,10 @@ TEST(ClosedDescriptors, ReportNeverLandsInTheBbsFiles) {
         bbs.Write("node/MULTNODE.DAT", NodeTableOf({1, 2}) + (shortTable ? std::string(30, '\x01') : ""));
         bbs.Write("ans/YLLIX1.ASW", kAnswers);
         OpenToEveryone(bbs.path());
-        if (!shortTable) chmod((bbs / "ans/YLLIX1.ASW").c_str(), 0444);
+        if (!shortTable) {
+            chmod((bbs / "ans/YLLIX1.ASW").c_str(), 0444);
+            chmod((bbs / "ans").c_str(), 0555);
+        }
         const std::string table = ReadFile(bbs / "node/MULTNODE.DAT");
         const std::string config = ReadFile(bbs / "RENEGADE.DAT");
         const pid_t run = StartRun(bbs.path(), "1", [&] {
@@ -126,7 +129,11 @@ TEST(OddFiles, FifoDeviceOrDirectoryAtARunsNameIsAFileThatCannotBeOpened) {
             const int row = std::string(c.name) == "node/MESSAGE.1" ? 5 : 3;
             EXPECT_EQ(r.screen.Row(row), c.message) << c.what;
         }
-        if (std::string(c.name) != "ans/YLLIX1.ASW") {
+        // A message file that cannot be opened is passed over: the answer is sent to no other
+        // node here, and the file is emptied all the same.
+        if (std::string(c.name) == "node/MESSAGE.1") {
+            EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "") << c.what;
+        } else if (std::string(c.name) != "ans/YLLIX1.ASW") {
             EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers) << c.what;
         }
     }
@@ -163,14 +170,7 @@ struct SignalRun {
         run = new YellixRun(bbs.path(), {"1"}, options);
     }
     ~SignalRun() { delete run; }
-    int Served(int nodes) const {
-        int served = 0;
-        for (int n = 1; n <= nodes; ++n) {
-            const std::string name = "node/MESSAGE." + std::to_string(n);
-            served += bbs.Exists(name) && ReadFile(bbs / name) == Entry(kLine) ? 1 : 0;
-        }
-        return served;
-    }
+    int Served(int nodes) const { return NodesHolding(bbs, nodes, Entry(kLine)); }
 };
 
 // A hang-up or a termination in the middle of the delivery waits until the run is done: every

@@ -118,14 +118,43 @@ void ExpectUnableToModify(const YellixRun& r, const std::string& node) {
     EXPECT_EQ(r.screen.CursorRow(), 6);
 }
 
+// A node whose file can be neither opened nor created is passed over: the others get the line,
+// and the answer file is emptied, so the next answers go out and nobody gets this one twice.
 TEST(Delivery, MessageFileThatCanBeNeitherOpenedNorCreated) {
     NodeTree bbs({1, 1, 1});
     bbs.MakeDir("node/MESSAGE.2");
     const YellixRun r(bbs.path(), {"1"});
     ExpectUnableToModify(r, "2");
     EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), Entry(kJoeLine));
-    EXPECT_FALSE(bbs.Exists("node/MESSAGE.3"));
-    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), bbs.answers);
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.3"), Entry(kJoeLine));
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+}
+
+// Several runs of two answers each, with one node's file a directory and another's a FIFO: every
+// other node gets every answer once, in order; each unreachable node is named once a run.
+TEST(Delivery, UnreachableNodesOverSeveralRunsOfTwoAnswers) {
+    NodeTree bbs({1, 1, 1, 1, 1});
+    bbs.MakeDir("node/MESSAGE.3");
+    ASSERT_EQ(mkfifo((bbs / "node/MESSAGE.5").c_str(), 0644), 0);
+    std::vector<std::string> sent;
+    for (int run = 0; run < 4; ++run) {
+        const std::string first = "first of run " + std::to_string(run);
+        const std::string second = "second of run " + std::to_string(run);
+        bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Ann", "d", first) + AnswerFileOf("Bob", "d", second));
+        const YellixRun r(bbs.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, 0) << run;
+        EXPECT_EQ(r.run.standardError, "") << run;
+        EXPECT_EQ(r.screen.Row(5), "Unable to Modify MESSAGE.3!!") << run;
+        EXPECT_EQ(r.screen.Row(6), "Unable to Modify MESSAGE.5!!") << run;
+        EXPECT_EQ(r.screen.Row(7), "") << run;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "") << run;
+        sent.push_back(ExpectedLine("Ann", "says", first));
+        sent.push_back(ExpectedLine("Bob", "says", second));
+    }
+    for (const char* node : {"1", "2", "4"}) {
+        EXPECT_EQ(ParseMessageFile(ReadFile(bbs / (std::string("node/MESSAGE.") + node))).entries, sent) << node;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(bbs / "node/MESSAGE.3"));
 }
 
 TEST(Delivery, ReadOnlyMessageFileIsNotEmptiedByACreate) {

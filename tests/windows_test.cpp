@@ -264,4 +264,32 @@ TEST_F(UnderWine, CheckAgreesWithTheRun) {
     }
 }
 
+// The answer file is closed while each line goes out and opened again for the next block; a node
+// whose file is a directory is passed over and the file emptied; an answer file that may only be
+// read is erased and created again empty.
+TEST_F(UnderWine, AnswerFileResetAndANodePassedOver) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1, 1, 1}));
+    bbs.MakeDir("node/MESSAGE.2");
+    const std::string second = AnswerFileOf("Ann", "5:44 PM", "me too");
+    bbs.Write("ans/YLLIX1.ASW", kAnswers + second);
+    const YellixRun r = RunUnderWine(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.screen.Row(5), "Unable to Modify MESSAGE.2!!");
+    const std::string both = Entry(kLine) + Entry(ExpectedLine("Ann", "says", "me too"));
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), both);
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.3"), both);
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    std::filesystem::permissions(bbs / "ans/YLLIX1.ASW", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    const YellixRun readOnly = RunUnderWine(bbs.path(), {"1"});
+    EXPECT_EQ(readOnly.run.exitStatus, 0);
+    EXPECT_EQ(readOnly.run.standardError, "");
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), both + Entry(kLine));
+}
+
 }  // namespace

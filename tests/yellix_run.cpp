@@ -20,6 +20,15 @@ YellixRun::YellixRun(const std::string& directory, const std::vector<std::string
     screen.Feed(run.terminalBytes);
 }
 
+int NodesHolding(const TempDir& bbs, int nodes, const std::string& bytes) {
+    int holding = 0;
+    for (int n = 1; n <= nodes; ++n) {
+        const std::string name = "node/MESSAGE." + std::to_string(n);
+        holding += bbs.Exists(name) && ReadFile(bbs / name) == bytes ? 1 : 0;
+    }
+    return holding;
+}
+
 std::string Report(int code, CheckSite site) {
     char text[64];
     std::snprintf(text, sizeof text, "Runtime error %d at %08X TID=1.\r\n", code, static_cast<unsigned>(site));

@@ -25,6 +25,9 @@ struct YellixRun {
     Screen screen;
 };
 
+// How many of the nodes 1 to nodes have a message file of exactly these bytes.
+int NodesHolding(const TempDir& bbs, int nodes, const std::string& bytes);
+
 // The fatal report as the program writes it.
 std::string Report(int code, CheckSite site);
 
