@@ -15,6 +15,17 @@ CheckSite LineSite(int line) {
 
 }  // namespace
 
+bool WordFitsAName(std::string_view word) {
+    // A path separator would take the name out of the answer directory, a ':' names a drive or
+    // (on Windows) a stream of another file, and the rest are wildcards, redirections or control
+    // characters.
+    constexpr std::string_view kRefused = "/\\:*?\"<>|";
+    for (char c : word) {
+        if (static_cast<unsigned char>(c) < 0x20 || kRefused.find(c) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
 Ending ReadAnswerBlock(AnswerReader& reader, AnswerBlock& block) {
     block = {};
     if (reader.started) {
@@ -41,7 +52,7 @@ Ending ReadAnswerBlock(AnswerReader& reader, AnswerBlock& block) {
 }
 
 bool AnswerFileName(const HostDirectory& answerDirectory, std::string_view word, CountedString& name) {
-    if (word.find_first_of("/\\") != std::string_view::npos) return false;
+    if (!WordFitsAName(word)) return false;
     CountedString fileName;
     return JoinWhole(fileName, {"YLLIX", word, ".ASW"}) &&
            HostFileName(answerDirectory, fileName.View(), name);

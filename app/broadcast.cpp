@@ -6,14 +6,13 @@ constexpr char kBell = '\x07';
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
-// Whether the text ends in an action code of the BBS.
-bool EndsInActionCode(const CountedString& text) {
-    if (text.length < 3 || text.text[text.length - 3] != '%') return false;
-    const char first = UpperCase(text.text[text.length - 2]);
-    const char second = UpperCase(text.text[text.length - 1]);
-    return (first == 'P' && second == 'A') || (first == 'D' && (second == 'E' || second == 'F'));
+// Whether the text ends in a '%' and a letter or digit: the start of a code of the BBS.
+bool EndsInCodeStart(const CountedString& text) {
+    return text.length >= 2 && text.text[text.length - 2] == '%' && IsAsciiLetterOrDigit(text.text[text.length - 1]);
 }
 
 }  // namespace
@@ -23,9 +22,8 @@ CountedString DisarmUserText(const CountedString& text) {
     for (char c : text.View()) {
         if (IsControl(c)) continue;
         out.text[out.length++] = c;
-        // Each '%' dropped may let the one before it meet the same letters: look again.
-        while (EndsInActionCode(out)) {
-            out.text[out.length - 3] = out.text[out.length - 2];
+        // Each '%' dropped may let the one before it meet the same character: look again.
+        while (EndsInCodeStart(out)) {
             out.text[out.length - 2] = out.text[out.length - 1];
             --out.length;
         }

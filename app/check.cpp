@@ -286,7 +286,14 @@ void CheckDirectoryParts(Writer& out, std::string_view what, std::string_view pa
 // Why a stored path on a drive cannot be reached through the drive mappings.
 std::string WhyUnreachable(const DriveMap& drives, const CountedString& stored) {
     const std::string_view path = stored.View();
-    const char letter = static_cast<char>(path[0] & ~0x20);
+    const char first = static_cast<char>(path.empty() ? 0 : path[0] & ~0x20);
+    const bool hasDrive = path.size() >= 2 && path[1] == ':' && first >= 'A' && first <= 'Z';
+    if (path.find(':', hasDrive ? 2 : 0) != std::string_view::npos) return "a name in it holds a ':', which no DOS name may hold";
+    if (!hasDrive) {
+        return "yellix runs in a directory on no mapped drive, so a path without a drive letter has no drive to " +
+               std::string(!path.empty() && (path[0] == '\\' || path[0] == '/') ? "be on" : "climb \"..\" in");
+    }
+    const char letter = first;
     const DriveMapping* mapping = nullptr;
     for (int i = 0; i < drives.count; ++i) {
         if (drives.drives[i].letter == letter) mapping = &drives.drives[i];
@@ -305,7 +312,8 @@ std::string WhyUnreachable(const DriveMap& drives, const CountedString& stored) 
     std::size_t from = 3;
     for (std::size_t at = 3; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '\\' && path[at] != '/') continue;
-        const HostDirectory partial = ResolveDirectory(drives, Text(path.substr(0, at)));
+        // Up to and with the separator: what stands after the last one only starts the names.
+        const HostDirectory partial = ResolveDirectory(drives, Text(path.substr(0, at < path.size() ? at + 1 : at)));
         if (at > from && !partial.resolved) {
             return "there is no " + Shown(path.substr(from, at - from)) + " in " + Shown(reached) + " on " + drive +
                    ", in any letter case, or it cannot be listed";
@@ -327,7 +335,9 @@ void ShowDirectory(Findings& f, std::string_view what, const CountedString& stor
     if (!host.resolved) {
         f.out.Item(line + ", which cannot be reached: " + WhyUnreachable(drives, stored));
     } else {
-        f.out.Item(line + (host.mapped ? ", opened as " + Shown(host.path.View()) + " (drive mapping)" : ""));
+        f.out.Item(line + (host.mapped ? ", opened as " + Shown(std::string(host.path.View()) + std::string(host.stem.View())) +
+                                             " (drive mapping)"
+                                       : ""));
     }
     if (drives.count == 0 && LooksLikeDosPath(stored) && !OpensDosPaths()) {
         f.out.Warn(std::string(what) + " is a DOS path; this system cannot open it as stored: tie its drive to a "
@@ -731,8 +741,9 @@ Stop PlainStop(Findings& f) {
             stop.what += "the answer directory " + Shown(stored.View()) + " cannot be reached: " + WhyUnreachable(state.Drives, stored);
             stop.todo = "add or mend the \"drive\" line of yellix.cfg";
         } else if (failed == nullptr) {
-            stop.what += f.word.find_first_of("/\\") != std::string_view::npos
-                             ? "the word holds a path separator, and names no file of the answer directory"
+            stop.what += !WordFitsAName(f.word)
+                             ? "the word holds a path separator or another character that no DOS or Windows name may "
+                               "hold, and names no file of the answer directory"
                              : "the answer file's name is longer than 255 characters";
             stop.todo = "give the door the word that the BBS's form is named after";
         } else {

@@ -13,12 +13,55 @@ const DriveMapping* MappingFor(const DriveMap& map, char letter) {
 
 bool IsDriveLetter(char c) { return UpperCase(c) >= 'A' && UpperCase(c) <= 'Z'; }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.file == b.file; }
+
+// The drive whose root holds the current directory, and how many directories below its root
+// the current directory is; no mapping where no mapped drive holds it.
+struct CurrentDrive {
+    const DriveMapping* mapping = nullptr;
+    int depth = 0;
+};
+
+CountedString RootDirectory(const DriveMapping& drive) { return drive.root.length == 0 ? Text("/") : drive.root; }
+
+// Climbs from the current directory until it meets a drive's root, so the nearest root wins
+// where one drive lies inside another; identities, not spellings, are compared, so links and
+// relative roots name the directory they lead to.
+CurrentDrive FindCurrentDrive(const DriveMap& map) {
+    FileIdentity roots[26];
+    bool known[26] = {};
+    for (int i = 0; i < map.count; ++i) known[i] = IdentityOf(RootDirectory(map.drives[i]), roots[i]) == kIoOk;
+    CountedString up;  // "", "../", "../../" ...
+    FileIdentity below;
+    for (int depth = 0;; ++depth) {
+        FileIdentity here;
+        if (IdentityOf(up, here) != kIoOk) return {};
+        for (int i = 0; i < map.count; ++i) {
+            if (known[i] && SameFile(here, roots[i])) return {&map.drives[i], depth};
+        }
+        // The host's own root is its own parent.
+        if (depth > 0 && SameFile(here, below)) return {};
+        below = here;
+        if (!JoinWhole(up, {up.View(), "../"})) return {};
+    }
+}
+
+HostDirectory Unreachable() {
+    HostDirectory host;
+    host.mapped = true;
+    host.resolved = false;
+    return host;
+}
+
 }  // namespace
 
 bool MapDrive(DriveMap& map, char letter, std::string_view root) {
     while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
     if (!IsDriveLetter(letter) || root.empty()) return false;
     const DriveMapping* known = MappingFor(map, letter);
+    if (!known && map.count == kMaxDriveMappings) return false;
     DriveMapping& mapping = known ? map.drives[known - map.drives] : map.drives[map.count++];
     mapping.letter = UpperCase(letter);
     mapping.root = Text(root == "/" ? "" : root);
@@ -28,48 +71,85 @@ bool MapDrive(DriveMap& map, char letter, std::string_view root) {
 HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored) {
     HostDirectory host;
     const std::string_view path = stored.View();
-    const bool hasDrive = path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]);
-    if (map.count == 0 || !hasDrive) {
+    if (map.count == 0) {
         host.path = stored;
         return host;
     }
     host.mapped = true;
-    const DriveMapping* mapping = MappingFor(map, path[0]);
-    if (!mapping) {
-        host.resolved = false;
-        return host;
+    const bool hasDrive = path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]);
+    const std::string_view rest = hasDrive ? Slice(path, 2) : path;
+    const bool rooted = !rest.empty() && IsSeparator(rest[0]);
+    const DriveMapping* drive = hasDrive ? MappingFor(map, path[0]) : nullptr;
+    if (hasDrive && !drive) return Unreachable();
+    // Where the path starts: a drive's root, or the current directory with how far ".." may climb
+    // from it (-1: off every mapped drive, where no root bounds it).
+    int climbable = 0;
+    if (hasDrive && rooted) {
+        host.path = RootDirectory(*drive);
+    } else {
+        const CurrentDrive current = FindCurrentDrive(map);
+        if (rooted) {
+            if (!current.mapping) return Unreachable();
+            host.path = RootDirectory(*current.mapping);
+        } else if (hasDrive && drive != current.mapping) {
+            host.path = RootDirectory(*drive);  // DOS starts each other drive at its root
+        } else {
+            climbable = current.mapping ? current.depth : -1;
+        }
     }
-    host.path = mapping->root;
-    // Each directory of the rest, found on the host as DOS would find it.
-    std::size_t at = 2;
-    while (at < path.size()) {
-        while (at < path.size() && (path[at] == '\\' || path[at] == '/')) ++at;
+    if (host.path.length > 0 && host.path.text[host.path.length - 1] != '/') Append(host.path, "/");
+    // The directories of the rest, "." and ".." taken out; the part after the last separator is
+    // the stem of the names in it.
+    std::string_view parts[kMaxLength / 2 + 1];
+    int count = 0;
+    int climbed = 0;
+    std::size_t at = 0;
+    while (at < rest.size()) {
         std::size_t end = at;
-        while (end < path.size() && path[end] != '\\' && path[end] != '/') ++end;
-        if (end == at) break;
-        const std::string_view part = Slice(path, at, end - at);
+        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+        const std::string_view part = Slice(rest, at, end - at);
+        if (part.find(':') != std::string_view::npos) return Unreachable();
+        if (end == rest.size()) {
+            host.stem = Text(part);
+            break;
+        }
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part != "..") {
+            parts[count++] = part;
+        } else if (count > 0) {
+            --count;
+        } else if (climbable < 0) {
+            return Unreachable();
+        } else if (climbed < climbable) {
+            ++climbed;
+        }  // at the drive's root ".." stays there
+    }
+    for (int i = 0; i < climbed; ++i) {
+        if (!JoinWhole(host.path, {host.path.View(), "../"})) return Unreachable();
+    }
+    for (int i = 0; i < count; ++i) {
         CountedString found;
         bool present = false;
-        const CountedString parent = host.path.length == 0 ? Text("/") : host.path;
-        if (FindNameIgnoringCase(parent, part, found, present) != kIoOk || !present ||
-            !JoinWhole(host.path, {host.path.View(), "/", found.View()})) {
-            host.resolved = false;
-            return host;
+        if (FindNameIgnoringCase(host.path, parts[i], found, present) != kIoOk || !present ||
+            !JoinWhole(host.path, {host.path.View(), found.View(), "/"})) {
+            return Unreachable();
         }
-        at = end;
     }
-    if (!JoinWhole(host.path, {host.path.View(), "/"})) host.resolved = false;
     return host;
 }
 
 bool HostFileName(const HostDirectory& directory, std::string_view name, CountedString& full) {
     if (!directory.resolved) return false;
     if (directory.mapped) {
+        CountedString wanted;
         CountedString found;
         bool present = false;
-        if (FindNameIgnoringCase(directory.path, name, found, present) == kIoOk && present) {
+        if (!JoinWhole(wanted, {directory.stem.View(), name})) return false;
+        if (FindNameIgnoringCase(directory.path, wanted.View(), found, present) == kIoOk && present) {
             return JoinWhole(full, {directory.path.View(), found.View()});
         }
+        return JoinWhole(full, {directory.path.View(), wanted.View()});
     }
     return JoinWhole(full, {directory.path.View(), name});
 }

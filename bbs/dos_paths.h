@@ -10,13 +10,21 @@ struct DriveMapping {
     CountedString root;  // the host directory the drive stands for, without a trailing '/'
 };
 
+// The drives a map can hold: every letter; none in a build that opens DOS paths itself (DOS,
+// where a drive stands for nothing else and memory is scarce).
+#ifdef YELLIX_DRIVE_MAPPINGS
+inline constexpr int kMaxDriveMappings = YELLIX_DRIVE_MAPPINGS;
+#else
+inline constexpr int kMaxDriveMappings = 26;
+#endif
+
 struct DriveMap {
-    DriveMapping drives[26];
+    DriveMapping drives[kMaxDriveMappings > 0 ? kMaxDriveMappings : 1];
     int count = 0;
 };
 
 // Ties the drive to the directory; a later tie of the same drive replaces an earlier one. False
-// where the letter is no drive letter or the directory is empty.
+// where the letter is no drive letter, the directory is empty or the map holds no more drives.
 bool MapDrive(DriveMap& map, char letter, std::string_view root);
 
 // A stored directory as the host knows it.
@@ -24,14 +32,22 @@ struct HostDirectory {
     CountedString path;     // a prefix to join file names to
     bool mapped = false;    // reached through a drive mapping: names are matched as DOS does
     bool resolved = true;   // false where a mapping cannot reach it: nothing in it can be opened
+    // In a mapped directory, the part of the stored path after its last separator: DOS puts file
+    // names straight behind it, so it is the start of every name in the directory at path.
+    CountedString stem;
 };
 
-// A path that starts with a mapped drive becomes the host path, '\' turned into '/', each
-// directory found as written or, failing that, ignoring letter case. A path on an unmapped drive
-// cannot be reached; any other path stays as stored.
+// With drive mappings, a stored path is resolved as DOS resolves it: a path with a drive letter on
+// that drive (one not mapped cannot be reached), a rooted path without one on the current drive
+// (the mapped drive whose root holds the current directory; with none it cannot be reached), any
+// other path from the current directory. "." and ".." are taken out, never climbing above the
+// drive's root (off every mapped drive, a ".." above the current directory cannot be reached);
+// '\' separates as '/' does, and each directory is found on the host as written or, failing that, ignoring letter
+// case. No host name made here holds a '\' or a ':'. Without mappings, every path stays as stored.
 HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored);
 
 // The full name of a file in the directory: the directory and the name as written; in a mapped
-// directory, the entry that matches the name ignoring case where one exists, so that a file
-// created anew is named as the BBS names it. False where it cannot be reached or does not fit.
+// directory, the entry that matches the name ignoring case where one exists (an entry of exactly
+// that name first), so that a file created anew is named as the BBS names it. False where it
+// cannot be reached or does not fit.
 bool HostFileName(const HostDirectory& directory, std::string_view name, CountedString& full);

@@ -4,46 +4,70 @@ namespace {
 
 // What one listing of the message directory showed at each node's name.
 struct MessageFileKinds {
-    const MessageFiles* files;
+    const MessageFiles* files = nullptr;
     bool listed = false;
     EntryKind kinds[kMaxNodes + 1] = {};  // by node number; Unknown where the listing showed nothing
     bool present[kMaxNodes + 1] = {};
+    bool exact[kMaxNodes + 1] = {};  // in a mapped directory: an entry of exactly the BBS's name
+    // In a mapped directory, the entry's own spelling of the node's name, as long as the name
+    // (stem, prefix, number, suffix); filled only where present. None in a small build.
+    char spelled[kMaxNodes + 1][kSmallMemory ? 1 : kMaxLength];
 };
 
-// The node whose message file has this name, or 0 for a name of another kind.
-int NodeOfName(const MessageFiles& files, std::string_view name) {
-    if (Slice(name, 0, files.prefix.size()) != files.prefix || name.size() <= files.prefix.size() + files.suffix.size() ||
-        Slice(name, name.size() - files.suffix.size()) != files.suffix) {
+// Whether the name starts with the part: exactly, or in a mapped directory as DOS compares names.
+bool StartsWith(std::string_view name, std::string_view part, bool ignoringCase) {
+    const std::string_view start = Slice(name, 0, part.size());
+    return ignoringCase ? SameIgnoringCase(start, part) : start == part;
+}
+
+// The node whose message file has this name, or 0 for a name of another kind. exact tells that
+// the name is spelt exactly as the BBS names the file.
+int NodeOfName(const MessageFiles& files, std::string_view name, bool& exact) {
+    const bool mapped = files.directory.mapped;
+    const std::string_view stem = files.directory.stem.View();
+    const std::size_t before = stem.size() + files.prefix.size();
+    if (name.size() <= before + files.suffix.size() || !StartsWith(name, stem, mapped) ||
+        !StartsWith(Slice(name, stem.size()), files.prefix, mapped) ||
+        !StartsWith(Slice(name, name.size() - files.suffix.size()), files.suffix, mapped)) {
         return 0;
     }
-    const std::string_view digits = Slice(name, files.prefix.size(), name.size() - files.prefix.size() - files.suffix.size());
+    const std::string_view digits = Slice(name, before, name.size() - before - files.suffix.size());
     if (digits.size() > 3 || digits[0] == '0') return 0;
     int node = 0;
     for (char c : digits) {
         if (c < '0' || c > '9') return 0;
         node = node * 10 + (c - '0');
     }
+    exact = Slice(name, 0, stem.size()) == stem && Slice(name, stem.size(), files.prefix.size()) == files.prefix &&
+            Slice(name, name.size() - files.suffix.size()) == files.suffix;
     return node <= kMaxNodes ? node : 0;
 }
 
 bool NoteKind(void* context, std::string_view name, EntryKind kind) {
     auto& seen = *static_cast<MessageFileKinds*>(context);
-    if (const int node = NodeOfName(*seen.files, name)) {
-        seen.kinds[node] = kind;
-        seen.present[node] = true;
+    bool exact = false;
+    const int node = NodeOfName(*seen.files, name, exact);
+    // As DOS finds a name: an entry of exactly the name wins, else the first in another case.
+    if (node == 0 || seen.exact[node] || (seen.present[node] && !exact)) return true;
+    seen.kinds[node] = kind;
+    seen.present[node] = true;
+    seen.exact[node] = exact;
+    if (!kSmallMemory) {
+        for (std::size_t i = 0; i < name.size(); ++i) seen.spelled[node][i] = name[i];
     }
     return true;
 }
 
-// One listing tells the kind of every message file at once, where the names are matched as
-// written and the stored directory is a whole directory (a prefix such as "node/MSG-" names files
-// of another directory than the one it starts with); anything else is left to the checks of each
-// open, as is a mapped directory, matched as DOS matches names.
+// One listing tells the kind of every message file at once, and in a mapped directory the name
+// of each as DOS finds it, so that a delivery lists the directory once however many nodes it
+// serves. Only where the stored directory is a whole directory (a prefix such as "node/MSG-"
+// names files of another directory than the one it starts with); anything else is left to the
+// checks of each open.
 void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
     seen.files = &files;
     const std::string_view path = files.directory.path.View();
     const bool wholeDirectory = path.empty() || path.back() == '/';
-    seen.listed = wholeDirectory && !files.directory.mapped && files.directory.resolved &&
+    seen.listed = wholeDirectory && files.directory.resolved && !(kSmallMemory && files.directory.mapped) &&
                   ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
 }
 
@@ -56,9 +80,9 @@ constexpr std::uint32_t kPageSize = 4096;
 IoErrorCode MissingBytes(RecordFile& file, std::uint64_t size, std::uint32_t& missing) {
     missing = 0;
     if (size == 0 || size % kPageSize != 0) return kIoOk;
-    // Read a page at a time, or an eighth of one where the build keeps its memory small (as it
-    // reads the node table in pieces): the file is whole pages, so whole pieces either way.
-    constexpr std::uint32_t kPiece = kNodeRecordsAtOnce < kMaxNodes ? kPageSize / 8 : kPageSize;
+    // Read a page at a time, or an eighth of one where the build keeps its memory small: the file
+    // is whole pages, so whole pieces either way.
+    constexpr std::uint32_t kPiece = kSmallMemory ? kPageSize / 8 : kPageSize;
     std::uint8_t page[kPiece];
     std::uint64_t next = 0;  // where the next entry starts
     for (std::uint64_t at = 0; at < size; at += kPiece) {
@@ -102,6 +126,22 @@ Listed ListedAt(const MessageFileKinds& seen, int node) {
     return seen.kinds[node] == EntryKind::Regular ? Listed::Regular : Listed::Unknown;
 }
 
+// In a mapped directory the listing names the node's file: its entry's own spelling, or the BBS's
+// name where it showed none. Empty where nothing was listed (or the name does not fit, which the
+// file's own look-up then finds again).
+CountedString ListedNameAt(const MessageFileKinds& seen, int node) {
+    const MessageFiles& files = *seen.files;
+    CountedString name;
+    if (!seen.listed || !files.directory.mapped ||
+        !JoinWhole(name, {files.directory.stem.View(), files.prefix, DecimalText(node).View(), files.suffix})) {
+        return {};
+    }
+    if (seen.present[node]) {
+        for (int i = 0; i < name.length; ++i) name.text[i] = seen.spelled[node][i];
+    }
+    return name;
+}
+
 // Once the records in hand are served, reads the next ones in their place, where the last read
 // filled the buffer and the first 255 are not all read: false at the end of the walk, or at a
 // failure (code).
@@ -138,14 +178,15 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
     if (code == kIoOk) code = ReadRecords(table.file, table.records, kNodeRecordsAtOnce, got);
     if (code != kIoOk) return {Step::TableRead, code, 1};
     const std::uint32_t size = table.file.recordSize;
-    MessageFileKinds seen{};
+    MessageFileKinds seen;  // the spellings are filled where present, so left as they are
     ListMessageFiles(files, seen);
     for (std::uint32_t index = 0; index < records + got || ReadOnward(table, records, got, code); ++index) {
         if (NodeUser(table.records + (index - records) * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
         const bool other = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other;
         const DeliveryOutcome delivered =
-            other ? DeliveryOutcome{Step::Unreachable, kIoOk, node} : DeliverToNode(files, node, message, ListedAt(seen, node));
+            other ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
+                  : DeliverToNode(files, node, message, ListedAt(seen, node), ListedNameAt(seen, node).View());
         // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
         // run before the reset, every node from the later answers.
         if (delivered.step == Step::Unreachable) {
@@ -163,13 +204,14 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
 }
 
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
-                              Listed listed) {
+                              Listed listed, std::string_view listedName) {
     using Step = DeliveryOutcome::Step;
     CountedString fileName;
     CountedString name;
     RecordFile file;
     if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
-        !HostFileName(files.directory, fileName.View(), name) ||
+        !(listedName.empty() ? HostFileName(files.directory, fileName.View(), name)
+                             : JoinWhole(name, {files.directory.path.View(), listedName})) ||
         CreateForAppending(file, name, listed) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }

@@ -26,6 +26,9 @@ inline constexpr std::uint32_t kNodeRecordsAtOnce = YELLIX_NODE_RECORDS_AT_ONCE;
 #else
 inline constexpr std::uint32_t kNodeRecordsAtOnce = kMaxNodes;
 #endif
+// Such a build walks a message file in small pieces too, and keeps no spelling of the names that
+// a listing of a mapped directory shows (DOS has no mapped directories: it opens DOS paths itself).
+inline constexpr bool kSmallMemory = kNodeRecordsAtOnce < kMaxNodes;
 
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
@@ -84,5 +87,7 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
 // listed: what a listing of the directory has just shown at the node's file name. An entry that a
 // killed run left cut short at the end of the file is completed first, so that the new one, and
 // every one after it, is read whole.
+// listedName: in a mapped directory that a listing has just matched, the file's name there (its
+// entry's own spelling, or the BBS's name where it showed none); empty: found by its own look-up.
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
-                              Listed listed = Listed::Unknown);
+                              Listed listed = Listed::Unknown, std::string_view listedName = {});

@@ -12,20 +12,9 @@
 
 #include "bbs/config.h"
 #include "bbs/nodes.h"
+#include "fuzz/scratch.h"
 
 namespace {
-
-std::string ScratchDirectory() {
-    char name[] = "/tmp/yellix-fuzz-nodes-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return std::string(name) + "/";
-}
-
-void WriteAll(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-    close(fd);
-}
 
 void RemoveMessageFiles(const std::string& directory) {
     DIR* dir = opendir(directory.c_str());
@@ -33,6 +22,28 @@ void RemoveMessageFiles(const std::string& directory) {
         if (std::strncmp(entry->d_name, "MESSAGE.", 8) == 0) unlink((directory + entry->d_name).c_str());
     }
     closedir(dir);
+}
+
+// A directory of the run's own in TMPDIR (or /tmp), removed with what it holds when the fuzzer
+// ends.
+struct ScratchDirectory {
+    std::string path;
+    ScratchDirectory() {
+        std::string name = ScratchName("yellix-fuzz-nodes-XXXXXX");
+        if (!mkdtemp(name.data())) std::abort();
+        path = name + "/";
+    }
+    ~ScratchDirectory() {
+        RemoveMessageFiles(path);
+        unlink((path + "MULTNODE.DAT").c_str());
+        rmdir(path.c_str());
+    }
+};
+
+void WriteAll(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+    close(fd);
 }
 
 }  // namespace
@@ -46,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (answers.length != record.bytes[41] || nodes.length != record.bytes[5908]) std::abort();  // family A
     if (std::memcmp(answers.text, record.bytes + 42, answers.length) != 0) std::abort();
 
-    static const std::string directory = ScratchDirectory();
+    static const ScratchDirectory scratch;
+    const std::string& directory = scratch.path;
     WriteAll(directory + "MULTNODE.DAT", data, size);
     NodeTable table;
     HostDirectory nodeDirectory;

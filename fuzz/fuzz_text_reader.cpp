@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch.h"
 #include "support/fileio.h"
 
 namespace {
@@ -31,18 +32,23 @@ std::vector<std::string> ExpectedLines(const std::string& bytes, std::size_t cou
     return lines;
 }
 
-std::string ScratchFile() {
-    char name[] = "/tmp/yellix-fuzz-text-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    close(fd);
-    return name;
-}
+// A file of the run's own in TMPDIR (or /tmp), removed when the fuzzer ends.
+struct ScratchFile {
+    std::string path;
+    ScratchFile() {
+        path = ScratchName("yellix-fuzz-text-XXXXXX");
+        const int fd = mkstemp(path.data());
+        if (fd < 0) std::abort();
+        close(fd);
+    }
+    ~ScratchFile() { unlink(path.c_str()); }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = ScratchFile();
+    static const ScratchFile scratch;
+    const std::string& path = scratch.path;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
         const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);

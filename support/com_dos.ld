@@ -6,7 +6,7 @@ OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
 /* The least room left for the stack between the zero-filled storage and the top of the segment. */
-__stack_reserve = 0x2000;
+__stack_reserve = 0x2400;
 
 SECTIONS
 {

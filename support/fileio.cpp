@@ -118,16 +118,6 @@ IoErrorCode PeekByte(TextFile& file, int& byte) {
     return kIoOk;
 }
 
-constexpr char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerCase(a[i]) != LowerCase(b[i])) return false;
-    }
-    return true;
-}
-
 struct NameSearch {
     std::string_view wanted;
     CountedString& found;
@@ -150,8 +140,21 @@ bool VisitEntry(void* context, std::string_view name, EntryKind) {
 
 }  // namespace
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    constexpr auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
 IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, void* context) {
     return SystemListDirectory(directory.length == 0 ? "." : SystemName(directory).text, visit, context);
+}
+
+IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity) {
+    return SystemIdentityOf(name.length == 0 ? "." : SystemName(name).text, identity);
 }
 
 IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,

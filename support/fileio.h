@@ -147,6 +147,13 @@ enum class EntryKind : std::uint8_t {
 using EntryVisitor = bool (*)(void* context, std::string_view name, EntryKind kind);
 IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, void* context);
 
+// Which file or directory the name refers to (links followed), without its size; an empty name is
+// the current directory.
+IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity);
+
+// Whether two names are the same name to DOS: equal but for the letter case of A to Z.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // The entry of the directory whose name is the given one, ignoring the letter case of A to Z as
 // DOS does; an entry of exactly that name wins. present is false when there is none.
 IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,

@@ -310,6 +310,12 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     return r.ax == kNoMoreFiles || r.ax == kFileNotFound ? kIoOk : Failure(r);
 }
 
+// DOS has no file numbers that would tell two files or directories apart: function not supported.
+IoErrorCode SystemIdentityOf(const char* /*name*/, FileIdentity& identity) {
+    identity = {};
+    return CodeFromSystemError(1);
+}
+
 IoErrorCode SystemMayCreate(const char* name) {
     // DOS has no permissions: a file can be made wherever its directory exists (a full disk or a
     // write-protected one shows only at the creation).

@@ -56,6 +56,8 @@ IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t
 IoErrorCode SystemClose(FileHandle handle);
 // Hands each entry of the directory to visit until it returns false.
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);
+// Which file or directory the name refers to, following links; the size is not given.
+IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity);
 
 // Whether a file of this name, now absent, could be created: its directory exists, and this
 // process may add entries to it. Asks the system only, and changes nothing.

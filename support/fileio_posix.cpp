@@ -1,8 +1,6 @@
 // The file layer over POSIX calls. Share modes: POSIX opens never keep other openers out, which
 // is exactly what deny-none asks; a mode that would deny others something cannot be kept here and
 // is refused with EINVAL rather than granted silently. Names are handed over as stored.
-#include <dirent.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -168,29 +166,76 @@ IoErrorCode SystemClose(FileHandle handle) {
     return kIoOk;
 }
 
-IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context) {
-    const int fd = RetryOnInterrupt(
-        [&] { return sys::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0); });
-    if (fd < 0) return LastError();
-    // The entries in a buffer of the run's own, as a library's directory stream would need the heap;
-    // a directory of some hundred files takes one call.
+namespace {
+
+#ifdef DT_REG
+EntryKind KindOf(unsigned char type) {
+    if (type == DT_REG) return EntryKind::Regular;
+    return type == DT_LNK || type == DT_UNKNOWN ? EntryKind::Unknown : EntryKind::Other;
+}
+#endif
+
+#ifdef YELLIX_LIST_WITH_GETDENTS
+// The entries in a buffer of the run's own, as a library's directory stream would need the heap;
+// a directory of some hundred files takes one call.
+IoErrorCode ListEntries(int fd, EntryVisitor visit, void* context) {
     alignas(8) char buffer[16384];
     IoErrorCode code = kIoOk;
     for (bool going = true; going;) {
-        const ssize_t n = RetryOnInterrupt([&] { return getdents64(fd, buffer, sizeof buffer); });
+        const ssize_t n = RetryOnInterrupt([&] { return sys::getdents(fd, buffer, sizeof buffer); });
         if (n < 0) code = LastError();
         if (n <= 0) break;
         for (ssize_t at = 0; at < n && going;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            const EntryKind kind = entry->d_type == DT_REG                               ? EntryKind::Regular
-                                   : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryKind::Unknown
-                                                                                            : EntryKind::Other;
-            going = visit(context, entry->d_name, kind);
+            going = visit(context, entry->d_name, KindOf(entry->d_type));
             at += entry->d_reclen;
         }
     }
     sys::close(fd);
     return code;
+}
+#else
+// Through the C library's directory stream, which takes the descriptor over.
+IoErrorCode ListEntries(int fd, EntryVisitor visit, void* context) {
+    DIR* const directory = sys::fdopendir(fd);
+    if (directory == nullptr) {
+        const IoErrorCode code = LastError();
+        sys::close(fd);
+        return code;
+    }
+    IoErrorCode code = kIoOk;
+    for (bool going = true; going;) {
+        errno = 0;
+        const struct dirent* entry = sys::readdir(directory);
+        if (entry == nullptr) {
+            if (errno != 0) code = LastError();
+            break;
+        }
+#ifdef DT_REG
+        going = visit(context, entry->d_name, KindOf(entry->d_type));
+#else
+        going = visit(context, entry->d_name, EntryKind::Unknown);
+#endif
+    }
+    sys::closedir(directory);
+    return code;
+}
+#endif
+
+}  // namespace
+
+IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity) {
+    struct stat status {};
+    if (RetryOnInterrupt([&] { return sys::stat(name, &status); }) != 0) return LastError();
+    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0};
+    return kIoOk;
+}
+
+IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context) {
+    const int fd = RetryOnInterrupt(
+        [&] { return sys::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0); });
+    if (fd < 0) return LastError();
+    return ListEntries(fd, visit, context);
 }
 
 IoErrorCode SystemMayCreate(const char* name) {

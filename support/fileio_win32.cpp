@@ -201,6 +201,22 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     return kIoOk;
 }
 
+IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity) {
+    // No access asked: only the file's information is read, and a directory opens for that.
+    const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    BY_HANDLE_FILE_INFORMATION information{};
+    const BOOL known = GetFileInformationByHandle(file, &information);
+    const IoErrorCode code = known ? kIoOk : LastError();
+    CloseHandle(file);
+    if (known) {
+        identity = {information.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow, 0};
+    }
+    return code;
+}
+
 IoErrorCode SystemMayCreate(const char* name) {
     // The directory part of the name; the system's own access check of adding a file to it, on a
     // handle of the directory that changes nothing.

@@ -2,6 +2,7 @@
 // injector (YELLIX_FAULT_INJECTION); the shipped build calls the system directly.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,14 @@ auto RetryOnInterrupt(Call call) {
     }
 }
 
+// A directory is listed with Linux's getdents64 into a buffer of the caller's own where the C
+// library declares it (glibc 2.30 and later), and through a directory stream on every other
+// POSIX system, or where YELLIX_PORTABLE_LISTING asks for it.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 30)) && \
+    !defined(YELLIX_PORTABLE_LISTING)
+#define YELLIX_LIST_WITH_GETDENTS 1
+#endif
+
 namespace sys {
 
 #ifndef YELLIX_FAULT_INJECTION
@@ -32,12 +41,21 @@ inline ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
     return ::pwrite(fd, buffer, count, offset);
 }
 inline int fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+inline int stat(const char* path, struct stat* status) { return ::stat(path, status); }
 // Tries once for the lock; never waits.
 inline int lock(int fd, struct flock* lock) { return ::fcntl(fd, F_SETLK, lock); }
 inline off_t lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 inline int close(int fd) { return ::close(fd); }
 inline int unlink(const char* path) { return ::unlink(path); }
+#ifdef YELLIX_LIST_WITH_GETDENTS
+inline ssize_t getdents(int fd, void* buffer, size_t count) { return ::getdents64(fd, buffer, count); }
+#else
+// The stream takes over the descriptor: closedir closes it.
+inline DIR* fdopendir(int fd) { return ::fdopendir(fd); }
+inline struct dirent* readdir(DIR* directory) { return ::readdir(directory); }
+inline int closedir(DIR* directory) { return ::closedir(directory); }
+#endif
 
 #else
 
@@ -47,11 +65,19 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset);
 ssize_t write(int fd, const void* buffer, size_t count);
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset);
 int fstat(int fd, struct stat* status);
+int stat(const char* path, struct stat* status);
 int lock(int fd, struct flock* lock);
 off_t lseek(int fd, off_t offset, int whence);
 int ftruncate(int fd, off_t length);
 int close(int fd);
 int unlink(const char* path);
+#ifdef YELLIX_LIST_WITH_GETDENTS
+ssize_t getdents(int fd, void* buffer, size_t count);
+#else
+DIR* fdopendir(int fd);
+struct dirent* readdir(DIR* directory);
+int closedir(DIR* directory);
+#endif
 
 #endif
 

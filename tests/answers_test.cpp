@@ -60,6 +60,10 @@ TEST(AnswerBlocks, EveryBlockWithAnAnswerIsSentOldestFirst) {
         {"an empty answer between two", alice + "User: Eve\r\nDate: d\r\n\r\n\r\n" + bob, {lineA, lineB}},
         {"a block too short for an answer", alice + "User: Eve\r\nDate: d\r\n" + bob, {lineA, lineB}},
         {"the form's further lines are no blocks", alice + "Line 5\r\nuser: x\r\n User: y\r\n" + bob, {lineA, lineB}},
+        // Only a line that begins with "User: " starts a block, not one that holds it further on.
+        {"\"User: \" inside a line starts no block",
+         AnswerFileOf("Al", "d", "ask User: Bob") + "Enter: User: x\r\n2\r\n3\r\nEnter: not a block\r\n",
+         {ExpectedLine("Al", "says", "ask User: Bob")}},
         {"the first block starts at line 1 whatever it holds", "garbage\r\n\r\n\r\n1234567m\r\n" + bob,
          {ExpectedLine("e", "says", "m"), lineB}},
         {"an empty prompt line is still an answer", alice + AnswerFileOf("Eve", "d", ""), {lineA, ExpectedLine("Eve", "says", "")}},
@@ -151,17 +155,23 @@ TEST(AnswerFile, MissingFileShowsItsMessage) {
     EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
 }
 
-// The word comes from outside: it never takes the name out of the answer directory.
-TEST(AnswerFile, WordWithAPathSeparatorTouchesNothing) {
+// The word comes from outside: it never takes the name out of the answer directory, nor names
+// anything that no DOS or Windows name may be (on Windows, "YLLIX:x.ASW" is the stream "x.ASW" of
+// the file "YLLIX"), even where this system would have such a file.
+TEST(AnswerFile, WordWithAPathSeparatorOrACharacterNoNameMayHoldTouchesNothing) {
     const std::string bait = AnswerFileOf("Eve", "d", "a file the word should never reach");
-    for (const std::string word : {"/../../secret", "\\..\\..\\secret"}) {
+    for (const std::string word : {"/../../secret", "\\..\\..\\secret", ":x", "a*", "a?", "a|b", "a<b", "a>b", "a\"b"}) {
         AnswerTree bbs;
         bbs.MakeDir("ans/YLLIX");
         bbs.Write("secret.ASW", bait);
+        if (word.find_first_of("/\\") == std::string::npos) bbs.Write("ans/YLLIX" + word + ".ASW", bait);
         const YellixRun r(bbs.path(), {word});
         ExpectCannotOpen(r);
-        EXPECT_EQ(ReadFile(bbs / "secret.ASW"), bait);
-        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1"));
+        EXPECT_EQ(ReadFile(bbs / "secret.ASW"), bait) << word;
+        if (word.find_first_of("/\\") == std::string::npos) {
+            EXPECT_EQ(ReadFile(bbs / ("ans/YLLIX" + word + ".ASW")), bait) << word;
+        }
+        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1")) << word;
     }
 }
 

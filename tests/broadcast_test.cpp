@@ -24,8 +24,8 @@ TEST(BroadcastLine, EmptyTextsGiveTheFortyFiveFixedBytes) {
 }
 
 TEST(BroadcastLine, PiecesInOrderWithCodesPassedOnUnchanged) {
-    EXPECT_EQ(Compose("Joe Sysop", "says", "Hi |12there %LF 100%"),
-              ExpectedLine("Joe Sysop", "says", "Hi |12there %LF 100%"));
+    EXPECT_EQ(Compose("Joe Sysop", "says", "Hi |12there ^3 100%"),
+              ExpectedLine("Joe Sysop", "says", "Hi |12there ^3 100%"));
     EXPECT_EQ(Compose("", "yells", "x"), kFixed1 + " yells" + kFixed2 + "x%LF");
 }
 
@@ -59,23 +59,29 @@ TEST(BroadcastLine, ControlBytesAndActionCodesAreTakenOutOfWhatUsersTypedOnly) {
               kFixed1 + "Mal[2Jlory \x1b[1mphrase %PA" + kFixed2 + "]0;x hi%LF");
 }
 
+// No code of the BBS passes from users: every '%' before an ASCII letter or digit goes, however
+// many stand in a row, and so does every byte below the space.
 TEST(UserText, Disarmed) {
     struct Case {
         std::string typed, sent;
     } cases[] = {
+        {"%CL", "CL"}, {"%cl", "cl"}, {"%%CL", "CL"}, {"%EP", "EP"}, {"%XY01;01%", "XY01;01%"},
+        {"%UN", "UN"}, {"%LF", "LF"}, {"%PN %AD %9 %z", "PN AD 9 z"},
+        {"a%CLb%%CLc", "aCLbCLc"},
         {"wait %PA here", "wait PA here"},
         {"%pa %Pa %pA %DE %de %DF %df %Df", "pa Pa pA DE de DF df Df"},
         {"%DFRENEGADE.DAT% read", "DFRENEGADE.DAT% read"},
-        {"%%PA", "PA"},                    // the second '%' would rebuild the code
         {"%%%de", "de"},
         {"%\x01PA and %\x0c" "DE", "PA and DE"},  // a control byte between cannot hide one
         {"%DF%PA", "DFPA"},
-        {"100% sure, %LF stays, %UN stays", "100% sure, %LF stays, %UN stays"},
+        {"%P", "P"},
+        {"100% sure, 50%-50%, %% and %|12 and %^3 stay", "100% sure, 50%-50%, %% and %|12 and %^3 stay"},
+        {"%\xe9 and %\x7f stay", "%\xe9 and %\x7f stay"},
         {"|12colour ^3stays", "|12colour ^3stays"},
         {"page\x0c" "feed, bell\x07, tab\t, nul" + std::string(1, '\0') + ", \x1b[2J", "pagefeed, bell, tab, nul, [2J"},
+        {"unit\x1f" "sep\x1e, space \x20stays", "unitsep, space  stays"},
         {"\x7f and \xff stay", "\x7f and \xff stay"},
         {"ends in %", "ends in %"},
-        {"%P", "%P"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(DisarmUserText(Text(c.typed)).View()), c.sent) << testing::PrintToString(c.typed);

@@ -151,6 +151,12 @@ TEST(CheckTool, SetUps) {
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 1,
          {"node directory (node table, message files): stored as \"C:\\RG\\NODE\\\", which cannot be reached: there is "
           "no \"RG\" in \"" + std::string() + "", "it ends at opening the node table"}},
+        {"a path without a drive letter, run off every mapped drive", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "\\NODE\\"));
+             t.MakeDir("c");
+             t.Write("yellix.cfg", "says\r\ndrive C: " + (t / "c") + "\r\n"); }, 1,
+         {"node directory (node table, message files): stored as \"\\NODE\\\", which cannot be reached: yellix runs in "
+          "a directory on no mapped drive, so a path without a drive letter has no drive to be on"}},
         {"a drive line that keeps an LF", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\nmore\n"); }, 1,

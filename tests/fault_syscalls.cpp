@@ -161,6 +161,15 @@ int fstat(int fd, struct stat* status) {
     return Simple("fstat", fd, [&] { return ::fstat(fd, status); });
 }
 
+int stat(const char* path, struct stat* status) {
+    Injector& in = injector();
+    if (in.Hit("stat", Injector::Base(path)) && in.error) {
+        errno = in.error;
+        return -1;
+    }
+    return ::stat(path, status);
+}
+
 int lock(int fd, struct flock* lock) {
     return Simple("lock", fd, [&] { return ::fcntl(fd, F_SETLK, lock); });
 }
@@ -198,5 +207,36 @@ int unlink(const char* path) {
     }
     return ::unlink(path);
 }
+
+#ifdef YELLIX_LIST_WITH_GETDENTS
+ssize_t getdents(int fd, void* buffer, size_t count) {
+    return Transfer("getdents", fd, count, [&](size_t n) { return ::getdents64(fd, buffer, n); });
+}
+#else
+DIR* fdopendir(int fd) { return ::fdopendir(fd); }
+
+// Named "getdents" in the log as the Linux listing is, so that one trace serves both.
+struct dirent* readdir(DIR* directory) {
+    Injector& in = injector();
+    if (in.Hit("getdents", in.Name(dirfd(directory))) && in.error) {
+        errno = in.error;
+        return nullptr;
+    }
+    return ::readdir(directory);
+}
+
+int closedir(DIR* directory) {
+    Injector& in = injector();
+    const int fd = dirfd(directory);
+    const bool fail = in.Hit("close", in.Name(fd)) && in.error;
+    in.names.erase(fd);
+    const int result = ::closedir(directory);
+    if (fail) {
+        errno = in.error;
+        return -1;
+    }
+    return result;
+}
+#endif
 
 }  // namespace sys

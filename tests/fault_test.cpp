@@ -80,7 +80,7 @@ Expected WhenFails(const Call& c, int e) {
     if (c.kind == "pread" && c.file == "MULTNODE.DAT") return Fatal(e, CheckSite::NodeTableRead);
     if (c.kind == "lock") return Normal();  // without the lock a run goes on: it only orders runs
     // Without the listing of the message directory, each open checks its file itself.
-    if (at == "open node 1" || at == "close node 1") return Normal();
+    if (at == "open node 1" || at == "close node 1" || c.kind == "getdents") return Normal();
     if (at == "open MESSAGE.2 1") return PassedOver("Unable to Modify MESSAGE.2!!", false, true);
     // The listing showed the file: the open asked nothing, and the size comes from a query of its own.
     if (at == "fstat MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
@@ -200,7 +200,7 @@ TEST(FaultInjection, EveryCallOfAFullRunFailsInTurn) {
 TEST(FaultInjection, InterruptedCallsAreMadeAgain) {
     FaultRun clean("0");
     const std::vector<Call> calls = Trace(clean.log);
-    const std::set<std::string> repeated = {"open", "read", "pread", "write", "lock", "ftruncate", "close"};
+    const std::set<std::string> repeated = {"open", "read", "pread", "write", "lock", "ftruncate", "close", "getdents"};
     int tried = 0;
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         const Call& call = calls[n - 1];
@@ -238,6 +238,25 @@ TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
     }
 }
 
+// The listing of the message directory goes through the same calls as every other file step:
+// when it fails, at its first call or part-way, each message file is judged by its own open.
+TEST(MessageFiles, ListingThatFailsLeavesEachFileToItsOwnCheck) {
+    FaultRun clean("0");
+    const std::vector<Call> calls = Trace(clean.log);
+    // The listing showed MESSAGE.4 absent: it is made by an exclusive open.
+    EXPECT_NE(clean.log.find("call open MESSAGE.4 1 exclusive\n"), std::string::npos);
+    int listings = 0;
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        if (calls[n - 1].kind != "getdents") continue;
+        ++listings;
+        FaultRun f(std::to_string(n) + ":" + std::to_string(EIO));
+        EXPECT_NE(f.log.find("fired getdents node"), std::string::npos);
+        EXPECT_NE(f.log.find("call open MESSAGE.4 1 create\n"), std::string::npos) << n;
+        Check(f, Normal(), "a failed listing, call " + std::to_string(n));
+    }
+    EXPECT_GE(listings, 1);
+}
+
 // A message file that the listing of its directory showed as a regular file is opened without
 // following a link: a link put at its name in the instant between the two is refused, never
 // followed to the file it names.
@@ -257,6 +276,74 @@ TEST(MessageFiles, LinkPutAtANameSinceTheListingIsRefused) {
     EXPECT_EQ(ReadFile(elsewhere / "precious"), "not a message file");
     EXPECT_EQ(f.run->run.exitStatus, 0);
     EXPECT_EQ(f.run->screen.Row(5), "Unable to Modify MESSAGE.2!!");
+}
+
+// A BBS in a DOS emulator: every call of a run whose paths resolve through a drive mapping (a
+// rooted path on the current drive, a relative one, names in another letter case) fails in turn.
+// Whatever fails, no name that holds a '\' or a ':' is made, every message file stays a row of
+// whole entries, and the answer file is either as it was or emptied once every node was served or
+// shown as passed over.
+TEST(FaultInjection, EveryCallOfAMappedRunFailsInTurn) {
+    const std::string answers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
+    std::string screen;  // what the last run left on its screen
+    const auto run = [&](const std::string& fault, TempDir& drive) {
+        screen.clear();
+        drive.Write("rg/RENEGADE.DAT", ConfigRecordOfRelease(11392, "C:\\RG\\MISC\\", "\\RG\\DATA\\", "temp\\"));
+        drive.Write("rg/yellix.cfg", "says\r\ndrive C: " + drive.path() + "\r\n");
+        drive.Write("rg/data/multnode.dat", NodeTableOf({0, 5, 0, 7}, 228));
+        drive.Write("rg/misc/yllix1.asw", answers);
+        drive.Write("rg/temp/msg2.tmp", kEarlier);
+        const std::string log = drive / "fault.log";
+        RunOptions options;
+        options.program = YELLIX_FAULTS_PATH;
+        options.inChild = [fault, log] {
+            setenv("YELLIX_FAULT", fault.c_str(), 1);
+            setenv("YELLIX_FAULT_LOG", log.c_str(), 1);
+        };
+        const YellixRun r(drive / "rg", {"1"}, options);
+        for (int row = 0; row < 25; ++row) screen += r.screen.Row(row) + "\n";
+        return ReadFile(log);
+    };
+    TempDir clean;
+    const std::vector<Call> calls = Trace(run("0", clean));
+    EXPECT_EQ(ReadFile(clean / "rg/temp/msg2.tmp"), kEarlier + Entry(kLine));
+    EXPECT_EQ(ReadFile(clean / "rg/temp/MSG4.TMP"), Entry(kLine));
+    int stats = 0, listings = 0;
+    for (const Call& c : calls) {
+        stats += c.kind == "stat";
+        listings += c.kind == "getdents";
+    }
+    EXPECT_GE(stats, 2);  // the current drive is looked for
+    EXPECT_GE(listings, 4);
+    int tried = 0;
+    for (const char* mode : {"5", "short"}) {
+        for (std::size_t n = 1; n <= calls.size(); ++n, ++tried) {
+            TempDir drive;
+            const std::string fault = std::to_string(n) + ":" + mode;
+            run(fault, drive);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.path())) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_EQ(name.find_first_of("\\:"), std::string::npos) << fault << ": " << name;
+            }
+            for (const char* name : {"rg/temp/msg2.tmp", "rg/temp/MSG4.TMP"}) {
+                if (drive.Exists(name)) {
+                    EXPECT_TRUE(ParseMessageFile(ReadFile(drive / name)).whole) << fault << ": " << name;
+                }
+            }
+            const std::string left = ReadFile(drive / "rg/misc/yllix1.asw");
+            EXPECT_TRUE(left == answers || left.empty()) << fault;
+            if (left.empty()) {
+                for (const char* name : {"msg2.tmp", "MSG4.TMP"}) {
+                    const std::string file = std::string("rg/temp/") + name;
+                    const bool served = drive.Exists(file) && ParseMessageFile(ReadFile(drive / file)).entries.size() > 0 &&
+                                        ParseMessageFile(ReadFile(drive / file)).entries.back() == kLine;
+                    const std::string passed = std::string("Unable to Modify ") + (name[0] == 'm' ? "MSG2.TMP" : "MSG4.TMP") + "!!";
+                    EXPECT_TRUE(served || screen.find(passed) != std::string::npos) << fault << ": " << name << "\n" << screen;
+                }
+            }
+        }
+    }
+    std::cout << "fault injection, mapped run: " << calls.size() << " calls, " << tried << " faults tried\n";
 }
 
 // A message file that the listing showed absent is made by an exclusive open, with no check of

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -152,6 +153,49 @@ TEST(Appending, EntryThatLandsOnlyInPartIsCutOff) {
     });
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(ReadFile(path), std::string(10, 'e'));
+}
+
+// The order in which the directory lists its entries.
+std::vector<std::string> Listed(const std::string& directory) {
+    std::vector<std::string> names;
+    EXPECT_EQ(ListDirectory(Text(directory), [](void* context, std::string_view name, EntryKind) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(name);
+        return true;
+    }, &names), kIoOk);
+    return names;
+}
+
+// As DOS finds a name: an entry of exactly that name wins over one in another letter case, whether
+// the listing shows it first or last (both orders are checked to occur here).
+TEST(NamesIgnoringCase, ExactNameWinsWhereverTheListingShowsIt) {
+    TempDir dir;
+    for (int i = 0; i < 16; ++i) {
+        const std::string exact = "File" + std::to_string(i) + ".Txt";
+        const std::string other = "fILE" + std::to_string(i) + ".tXT";
+        dir.Write(i % 2 ? exact : other, "");
+        dir.Write(i % 2 ? other : exact, "");
+    }
+    dir.Write("only.TXT", "");
+    const std::vector<std::string> order = Listed(dir.path());
+    bool exactFirst = false, otherFirst = false;
+    for (int i = 0; i < 16; ++i) {
+        const auto exact = std::find(order.begin(), order.end(), "File" + std::to_string(i) + ".Txt");
+        const auto other = std::find(order.begin(), order.end(), "fILE" + std::to_string(i) + ".tXT");
+        (exact < other ? exactFirst : otherFirst) = true;
+        CountedString found;
+        bool present = false;
+        ASSERT_EQ(FindNameIgnoringCase(Text(dir.path()), "File" + std::to_string(i) + ".Txt", found, present), kIoOk);
+        EXPECT_TRUE(present);
+        EXPECT_EQ(found.View(), "File" + std::to_string(i) + ".Txt");
+    }
+    ASSERT_TRUE(exactFirst && otherFirst) << "the listing showed the pairs in one order only";
+    CountedString found;
+    bool present = false;
+    ASSERT_EQ(FindNameIgnoringCase(Text(dir.path()), "ONLY.txt", found, present), kIoOk);
+    EXPECT_TRUE(present);
+    EXPECT_EQ(found.View(), "only.TXT");
+    ASSERT_EQ(FindNameIgnoringCase(Text(dir.path()), "File1.Tx", found, present), kIoOk);
+    EXPECT_FALSE(present);
 }
 
 }  // namespace

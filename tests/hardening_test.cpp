@@ -69,10 +69,14 @@ TEST(ScreenAsItGoes, RunWaitingForItsTurnShowsItsBanner) {
     LockHolder other(bbs / "node/MULTNODE.DAT", [] {});
     std::string whileWaiting;
     RunOptions options;
+    // The run draws its rule line last before it waits for its turn, which it cannot get before
+    // the other lets go: once the whole rule stands, the screen holds still until then.
+    std::string rule;
+    for (int i = 0; i < 71; ++i) rule += "\u2500";
     options.watch = [&](const std::string& drawn) {
         Screen screen;
         screen.Feed(drawn);
-        if (whileWaiting.empty() && screen.Row(1).find("Yellix/2  v1.6") != std::string::npos) {
+        if (whileWaiting.empty() && screen.Row(2) == rule) {
             whileWaiting = screen.Row(1) + "|" + screen.Row(2).substr(0, 3) + "|" + screen.Row(3);
             other.LetGo();
         }
@@ -208,16 +212,20 @@ TEST(TerminationRequests, WhileWaitingForItsTurnEndPromptly) {
     EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers);
 }
 
-// What a user typed can colour the line, never act on the nodes that show it.
-TEST(UserText, EveryActionCodeAndControlByteIsDisarmedOnTheWay) {
+// What a user typed can colour the line, never act on the nodes that show it nor show them their
+// own users' data: every node gets the codes as plain text.
+TEST(UserText, EveryCodeAndControlByteIsDisarmedOnTheWay) {
     BbsTree bbs;
-    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
-    bbs.Write("ans/YLLIX1.ASW", "User: Mal%pAlory\x07\r\nDate: d\r\n\r\nEnter: |12hi %PA%de%DFRENEGADE.DAT%\x0c" "a\x1b[2Jb %%Pa\r\n");
-    bbs.Write("yellix.cfg", "sends %PA\r\n");  // the sysop's own phrase stays as it is
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1, 0, 7}));
+    bbs.Write("ans/YLLIX1.ASW", "User: Mal%pAlory\x07%UN\r\nDate: d\r\n\r\n"
+                                "Enter: |12hi %CL %cl %%CL %EP %XY01;01% %UN %LF %PA%de%DFRENEGADE.DAT%\x0c" "a\x1b[2Jb\x1f 100%\r\n");
+    bbs.Write("yellix.cfg", "sends %PA %UN\r\n");  // the sysop's own phrase stays as it is
     const YellixRun r(bbs.path(), {"1"});
     EXPECT_EQ(r.run.exitStatus, 0);
-    EXPECT_EQ(ParseMessageFile(ReadFile(bbs / "node/MESSAGE.1")).entries,
-              std::vector<std::string>{ExpectedLine("MalpAlory", "sends %PA", "|12hi PAdeDFRENEGADE.DAT%a[2Jb Pa")});
+    const std::vector<std::string> sent{ExpectedLine(
+        "MalpAloryUN", "sends %PA %UN", "|12hi CL cl CL EP XY01;01% UN LF PAdeDFRENEGADE.DATa[2Jb 100%")};
+    EXPECT_EQ(ParseMessageFile(ReadFile(bbs / "node/MESSAGE.1")).entries, sent);
+    EXPECT_EQ(ParseMessageFile(ReadFile(bbs / "node/MESSAGE.3")).entries, sent);
 }
 
 }  // namespace

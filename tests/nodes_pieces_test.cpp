@@ -30,8 +30,12 @@ TEST(TableInPieces, EveryOccupiedNodeOnceAcrossThePieces) {
             dir.Write("node/MULTNODE.DAT", NodeTableOf(users) + std::string(partial, '\x01'));
             dir.MakeDir("msg");
             static NodeTable table;  // as the run keeps it: in static storage
-            ASSERT_TRUE(OpenNodeTable(HostDirectory{Text(dir.path() + "/node/")}, 198, kReadWriteDenyNone, table));
-            const MessageFiles files{HostDirectory{Text(dir.path() + "/msg/")}, "M", ""};
+            HostDirectory nodes;
+            nodes.path = Text(dir.path() + "/node/");
+            ASSERT_TRUE(OpenNodeTable(nodes, 198, kReadWriteDenyNone, table));
+            MessageFiles files;
+            files.directory.path = Text(dir.path() + "/msg/");
+            files.prefix = "M";
             // Two walks, each from the first record: each message once on every node.
             for (const char* text : {"one", "two"}) {
                 const DeliveryOutcome outcome = DeliverToOccupiedNodes(files, table, Text(text));

@@ -2,6 +2,7 @@
 // the message files of each, and a BBS in a DOS emulator whose paths are DOS paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/settings.h"
@@ -184,6 +185,142 @@ TEST(DosEmulator, MissingAnswerDirectoryIsAnAnswerFileThatCannotBeOpened) {
     EXPECT_EQ(run.run.exitStatus, 0);
     EXPECT_EQ(run.screen.Row(3), "Can't open .ASW file");
     EXPECT_EQ(ReadFile(bbs / "dos/c/rg/node/message.2"), kEarlier);
+}
+
+// No name that a run leaves on the host holds a '\' or a ':'.
+void ExpectNoDosNames(const TempDir& tree) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find_first_of("\\:"), std::string::npos) << name;
+    }
+}
+
+// A family-C BBS that stores its paths without the drive letter: they are on the current drive,
+// the mapped drive that holds the BBS's own directory, C:\RG.
+TEST(DosEmulator, RootedPathsWithoutADriveLetterAreOnTheCurrentDrive) {
+    TempDir drive;
+    drive.Write("rg/RENEGADE.DAT", ConfigRecordOfRelease(11392, "C:\\RG\\MISC\\", "\\RG\\DATA\\", "\\RG\\TEMP\\"));
+    drive.Write("rg/yellix.cfg", "says\r\ndrive C: " + drive.path() + "\r\n");
+    drive.Write("rg/data/multnode.dat", NodeTableOf({0, 5, 0, 7}, 228));
+    drive.Write("rg/misc/yllix1.asw", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    drive.Write("rg/temp/msg2.tmp", kEarlier);
+    const YellixRun run(drive / "rg", {"1"});
+    EXPECT_EQ(run.run.exitStatus, 0);
+    EXPECT_EQ(run.run.standardError, "");
+    EXPECT_EQ(ReadFile(drive / "rg/temp/msg2.tmp"), kEarlier + Entry(kLine));
+    EXPECT_EQ(ReadFile(drive / "rg/temp/MSG4.TMP"), Entry(kLine));
+    EXPECT_EQ(ReadFile(drive / "rg/misc/yllix1.asw"), "");
+    ExpectNoDosNames(drive);
+
+    // Started off every mapped drive, such a path cannot be opened: nothing is touched.
+    TempDir elsewhere;
+    elsewhere.Write("RENEGADE.DAT", ConfigRecordOfRelease(11392, "C:\\RG\\MISC\\", "\\RG\\DATA\\", "\\RG\\TEMP\\"));
+    elsewhere.Write("yellix.cfg", "says\r\ndrive C: " + drive.path() + "\r\n");
+    drive.Write("rg/misc/yllix1.asw", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    const YellixRun off(elsewhere.path(), {"1"});
+    EXPECT_EQ(off.run.exitStatus, 0);
+    EXPECT_EQ(off.screen.Row(3), "");  // the node table cannot be opened: a silent end
+    EXPECT_EQ(ReadFile(drive / "rg/misc/yllix1.asw"), AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    EXPECT_EQ(ReadFile(drive / "rg/temp/MSG4.TMP"), Entry(kLine));
+    ExpectNoDosNames(elsewhere);
+}
+
+// ".." never climbs above the drive's root: C:\..\..\OUT\ is the drive's own OUT, and the files of
+// the same names two directories above the drive are never read, emptied or written.
+TEST(DosEmulator, DotDotStaysInsideTheDrive) {
+    TempDir t;
+    const std::string bait = AnswerFileOf("Eve", "d", "outside the drive");
+    for (const char* dir : {"OUT/", "c/OUT/"}) {
+        t.Write(std::string(dir) + "YLLIX1.ASW", std::string(dir) == "OUT/" ? bait : AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+        t.Write(std::string(dir) + "MULTNODE.DAT", NodeTableOf({1}));
+    }
+    t.Write("c/RG/RENEGADE.DAT", ConfigRecord("C:\\..\\..\\OUT\\", "..\\..\\..\\out\\"));
+    t.Write("c/RG/yellix.cfg", "says\r\ndrive C: " + (t / "c") + "\r\n");
+    const YellixRun run(t / "c/RG", {"1"});
+    EXPECT_EQ(run.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(t / "c/OUT/MESSAGE.1"), Entry(kLine));
+    EXPECT_EQ(ReadFile(t / "c/OUT/YLLIX1.ASW"), "");
+    EXPECT_EQ(ReadFile(t / "OUT/YLLIX1.ASW"), bait);
+    EXPECT_FALSE(t.Exists("OUT/MESSAGE.1"));
+    ExpectNoDosNames(t);
+}
+
+// A family-C tree on drive C: whose temp directory holds many other files, run through the
+// program built with fault hooks; the log names every call.
+struct ListedTree : TempDir {
+    ListedTree(bool mapped, int nodes) {
+        Write("rg/RENEGADE.DAT", mapped ? ConfigRecordOfRelease(11392, "C:\\RG\\MISC\\", "C:\\RG\\DATA\\", "C:\\RG\\TEMP\\")
+                                        : ConfigRecordOfRelease(11392, "misc/", "data/", "temp/"));
+        Write("rg/yellix.cfg", "says\r\n" + (mapped ? "drive C: " + path() + "\r\n" : std::string()));
+        Write("rg/data/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(static_cast<std::size_t>(nodes), 1), 228));
+        Write("rg/misc/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes") +
+                                        AnswerFileOf("Ann", "5:44 PM", "me too"));
+        for (int i = 0; i < 300; ++i) Write("rg/temp/other" + std::to_string(i), "");
+    }
+    // How often the run made the call on the file, by the log.
+    static int Count(const std::string& log, const std::string& call) {
+        int n = 0;
+        for (std::size_t at = log.find("call " + call + " "); at != std::string::npos; at = log.find("call " + call + " ", at + 1)) ++n;
+        return n;
+    }
+    std::string Run() {
+        RunOptions options;
+        options.program = YELLIX_FAULTS_PATH;
+        const std::string log = *this / "fault.log";
+        options.inChild = [log] {
+            setenv("YELLIX_FAULT", "0", 1);
+            setenv("YELLIX_FAULT_LOG", log.c_str(), 1);
+        };
+        const YellixRun run(*this / "rg", {"1"}, options);
+        EXPECT_EQ(run.run.exitStatus, 0);
+        return ReadFile(log);
+    }
+};
+
+// However many nodes the message directory serves, a delivery lists it once, mapped or not, and
+// each node's file is then opened once by the name the listing gave.
+TEST(DosEmulator, MappedMessageDirectoryIsListedOncePerDelivery) {
+    for (const bool mapped : {false, true}) {
+        ListedTree tree(mapped, 40);
+        const std::string log = tree.Run();
+        EXPECT_EQ(ListedTree::Count(log, "open temp"), 2) << mapped;  // one listing for each answer
+        EXPECT_EQ(ListedTree::Count(log, "open MSG7.TMP"), 2) << mapped;
+        for (int node : {1, 40}) {
+            const std::string name = "rg/temp/MSG" + std::to_string(node) + ".TMP";
+            EXPECT_EQ(ParseMessageFile(ReadFile(tree / name)).entries.size(), 2u) << mapped << name;
+        }
+    }
+}
+
+// As DOS finds a name: where the temp directory holds a node's file both as the BBS names it and
+// in another letter case, the line goes to the first, whichever the listing shows first (both
+// orders are checked to occur).
+TEST(DosEmulator, ExactNameWinsOverAnotherLetterCaseInTheListing) {
+    DosTree bbs(kReleases[5]);
+    bbs.Write("yellix.cfg", "says\r\ndrive C: " + (bbs / "dos/c") + "\r\n");
+    bbs.Write("dos/c/rg/data/multnode.dat", NodeTableOf(std::vector<std::uint16_t>(16, 1), 228));
+    std::filesystem::remove(bbs / "dos/c/rg/temp/msg2.tmp");
+    for (int node = 1; node <= 16; ++node) {
+        const std::string exact = "dos/c/rg/temp/MSG" + std::to_string(node) + ".TMP";
+        const std::string other = "dos/c/rg/temp/msg" + std::to_string(node) + ".Tmp";
+        bbs.Write(node % 2 ? exact : other, "");
+        bbs.Write(node % 2 ? other : exact, "");
+    }
+    std::vector<std::string> order;
+    for (const auto& entry : std::filesystem::directory_iterator(bbs / "dos/c/rg/temp")) {
+        order.push_back(entry.path().filename().string());
+    }
+    const YellixRun run(bbs.path(), {"1"});
+    EXPECT_EQ(run.run.exitStatus, 0);
+    bool exactFirst = false, otherFirst = false;
+    for (int node = 1; node <= 16; ++node) {
+        const std::string exact = "MSG" + std::to_string(node) + ".TMP";
+        const std::string other = "msg" + std::to_string(node) + ".Tmp";
+        (std::find(order.begin(), order.end(), exact) < std::find(order.begin(), order.end(), other) ? exactFirst : otherFirst) = true;
+        EXPECT_EQ(ReadFile(bbs / ("dos/c/rg/temp/" + exact)), Entry(kLine)) << exact;
+        EXPECT_EQ(ReadFile(bbs / ("dos/c/rg/temp/" + other)), "") << other;
+    }
+    ASSERT_TRUE(exactFirst && otherFirst) << "the listing showed the pairs in one order only";
 }
 
 }  // namespace

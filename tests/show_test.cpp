@@ -317,4 +317,19 @@ TEST(MessageViewer, FollowAsPlainText) {
     EXPECT_EQ(r.screen.Row(5), "two");
 }
 
+// A wrong command line ends with status 2, kept apart from 1 (a damaged file) and 0, with the
+// usage on standard error, into a pipe and on a terminal alike.
+TEST(MessageViewer, WrongCommandLineEndsWithStatusTwo) {
+    TempDir dir;
+    const std::vector<std::string> lines[] = {{}, {"--raw"}, {"--follow"}, {"--raw", "--follow"}};
+    for (const std::vector<std::string>& words : lines) {
+        const YellixRun piped = ShowIntoPipe(dir, words);
+        EXPECT_EQ(piped.run.exitStatus, 2) << words.size();
+        EXPECT_EQ(piped.run.standardError, "usage: yellix-show [--raw] [--follow] MESSAGE-FILE...\n") << words.size();
+        EXPECT_EQ(piped.run.standardOutput, "") << words.size();
+        const YellixRun shown = Show(dir, words);
+        EXPECT_EQ(shown.run.exitStatus, 2) << words.size();
+    }
+}
+
 }  // namespace

@@ -134,6 +134,21 @@ TEST_F(UnderWine, EndingsWithTheSystemsErrorNumbers) {
     }
 }
 
+// A word that no Windows name may hold ("YLLIX:x.ASW" would be the stream "x.ASW" of the file
+// "YLLIX") is refused as on every build: nothing is read or sent.
+TEST_F(UnderWine, WordThatNoNameMayHoldIsRefused) {
+    for (const char* word : {":x", "a*", "a?", "a|b", "a<b", "a>b", "a\"b"}) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+        bbs.Write("ans/YLLIX", kAnswers);
+        const YellixRun r = RunUnderWine(bbs.path(), {word});
+        EXPECT_EQ(r.run.exitStatus, 0) << word;
+        EXPECT_EQ(r.screen.Row(3), "Can't open .ASW file") << word;
+        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1")) << word;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIX"), kAnswers) << word;
+    }
+}
+
 // Runs at once take their turns on the run lock: every entry once and whole.
 TEST_F(UnderWine, ManyRunsAtOnce) {
     constexpr int kRuns = 12;
