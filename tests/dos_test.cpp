@@ -144,6 +144,17 @@ TEST_F(UnderDosBox, SeveralAnswerBlocksInTheirOrder) {
     ExpectScreen(run.screen, RunScreen(), 5, 0);
 }
 
+// DOS opens the stored DOS paths itself: a "drive" line, as the Linux build reads it, changes
+// nothing there.
+TEST_F(UnderDosBox, DriveLinesAreIgnored) {
+    DosBbs bbs(kFamilyA, {0, 1});
+    bbs.Write("RG/YELLIX.CFG", "says\r\ndrive C: /home/bbs/.dosemu/drive_c\r\n");
+    const DosRun run = bbs.Run("1");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(bbs / "RG/NODE/MESSAGE.2"), Entry(kLine));
+    EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIX1.ASW"), "");
+}
+
 // A line of 255 characters is an entry of 256 bytes; no node beyond 255, however long the table.
 TEST_F(UnderDosBox, TheCutAt255) {
     DosBbs bbs(kFamilyA, std::vector<std::uint16_t>(258, 1));
