@@ -61,12 +61,12 @@ bool NoteKind(void* context, std::string_view name, EntryKind kind) {
 // One listing tells the kind of every message file at once, and in a mapped directory the name
 // of each as DOS finds it, so that a delivery lists the directory once however many nodes it
 // serves. Only where the stored directory is a whole directory (a prefix such as "node/MSG-"
-// names files of another directory than the one it starts with); anything else is left to the
-// checks of each open.
+// names files of another directory than the one it starts with; a backslash ends a directory
+// only where the system opens DOS paths itself); anything else is left to the checks of each open.
 void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
     seen.files = &files;
     const std::string_view path = files.directory.path.View();
-    const bool wholeDirectory = path.empty() || path.back() == '/';
+    const bool wholeDirectory = path.empty() || path.back() == '/' || (path.back() == '\\' && OpensDosPaths());
     seen.listed = wholeDirectory && files.directory.resolved && !(kSmallMemory && files.directory.mapped) &&
                   ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
 }

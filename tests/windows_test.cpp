@@ -2,6 +2,9 @@
 // relative and Windows paths in "RENEGADE.DAT", the endings with the system's own error numbers,
 // many runs at once, and the screen as wine's console draws it. Built where the POSIX build is
 // given the Windows program (YELLIX_WINDOWS_EXE, as scripts/test does).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,8 +214,12 @@ TEST_F(UnderWine, ShowListsAndFollowsAMessageFile) {
                                 }},
                                {"appended",
                                 [&] {
+                                    // Held open, the old file keeps its number, which the new one
+                                    // could take otherwise: only its identity tells it apart then.
+                                    const int old = open(file.c_str(), O_RDONLY);
                                     std::filesystem::remove(file);
                                     dir.Write("node/MESSAGE.2", Entry("^4new file") + Entry(std::string(90, '=')));
+                                    close(old);
                                     return "";
                                 }},
                                {"entry 2, 90", [] { return "\x03"; }}},
