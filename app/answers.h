@@ -42,9 +42,8 @@ Answers AnswersOf(const AnswerBlock& block);
 // Whether the word holds no character that a DOS or Windows name cannot hold: a path separator,
 // ':', '*', '?', '"', '<', '>', '|', a control character. Checked on every build.
 bool WordFitsAName(std::string_view word);
-// AnswerDirectory + "YLLIX" + word + ".ASW". False where the word holds a character that no DOS or
-// Windows name may hold (a path separator, ':', '*', '?', '"', '<', '>', '|', a control
-// character), or where the whole name would not fit: such a name is never used.
+// AnswerDirectory + "YLLIX" + word + ".ASW". False where the word does not fit a name (above), or
+// where the whole name would not fit: such a name is never used.
 bool AnswerFileName(const HostDirectory& answerDirectory, std::string_view word, CountedString& name);
 Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::string_view word,
                    AnswerReader& reader);

@@ -663,7 +663,8 @@ struct Stop {
     std::string todo;  // what to do about it
 };
 
-std::string Access(const FileStep* failed, std::string_view whole) {
+// What failed at the open or creation, or the cause given where no file step failed.
+std::string FailureOf(const FileStep* failed, std::string_view whole) {
     if (failed == nullptr) return std::string(whole);
     return Shown(failed->name) + (failed->kind == FileEvent::Kind::Create ? " cannot be created (" : " cannot be opened " +
                                   Access(failed->mode) + " (") + Code(failed->code) + ")";
@@ -716,7 +717,7 @@ Stop PlainStop(Findings& f) {
     }
     if (state.BbsConfig.layout == nullptr) {
         Stop stop{"opening RENEGADE.DAT", "it shows \"RENEGADE.DAT not found. Read the dam docs.\": " +
-                  Access(failed, "RENEGADE.DAT cannot be opened"), ""};
+                  FailureOf(failed, "RENEGADE.DAT cannot be opened"), ""};
         stop.todo = failed && failed->code == kIoFileNotFound
                         ? "start yellix in the BBS's main directory, where RENEGADE.DAT is"
                         : "let the door's user read and write RENEGADE.DAT";
@@ -729,7 +730,7 @@ Stop PlainStop(Findings& f) {
             return {"opening the node table", "it ends silently after its banner: the node directory " + Shown(stored.View()) +
                     " cannot be reached: " + WhyUnreachable(state.Drives, stored), "add or mend the \"drive\" line of yellix.cfg"};
         }
-        return {"opening the node table", "it ends silently after its banner: " + Access(failed, "the node table's name is too long"),
+        return {"opening the node table", "it ends silently after its banner: " + FailureOf(failed, "the node table's name is too long"),
                 failed && failed->code == kIoFileNotFound ? "the node directory in RENEGADE.DAT must hold MULTNODE.DAT"
                                                           : "let the door's user read and write MULTNODE.DAT"};
     }
@@ -747,7 +748,7 @@ Stop PlainStop(Findings& f) {
                              : "the answer file's name is longer than 255 characters";
             stop.todo = "give the door the word that the BBS's form is named after";
         } else {
-            stop.what += Access(failed, "");
+            stop.what += FailureOf(failed, "");
             const bool otherCase = CheckLetterCase(f.out, f.answerDirectory.path.View(), fileName);
             stop.todo = failed->code != kIoFileNotFound ? "let the door's user read the answer file"
                         : otherCase ? "name the answer file as the door names it, or the word as the file is named"
@@ -766,7 +767,7 @@ Stop PlainStop(Findings& f) {
             stop.what += "the message directory " + Shown(stored.View()) + " cannot be reached: " + WhyUnreachable(state.Drives, stored);
             stop.todo = "add or mend the \"drive\" line of yellix.cfg";
         } else if (failed != nullptr) {
-            stop.what += Access(failed, "");
+            stop.what += FailureOf(failed, "");
             stop.todo = failed->code == kIoFileNotFound ? "create the message directory " + Shown(f.messages.directory.path.View())
                                                         : "let the door's user create and write the message files in " +
                                                               Shown(ParentOf(f.messages.directory.path.View()));

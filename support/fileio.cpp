@@ -219,10 +219,6 @@ IoErrorCode AtEndOfText(TextFile& file, bool& atEnd) {
     return kIoOk;
 }
 
-IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name) {
-    return OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateIfAbsent, false});
-}
-
 IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed) {
     existed = false;
     RecordFile file;
@@ -267,8 +263,7 @@ IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uin
 }
 
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, Listed listed) {
-    OpenRequest request{kReadWriteDenyNone, Creation::CreateIfAbsent, true, listed == Listed::Regular,
-                        listed == Listed::Absent};
+    OpenRequest request{kReadWriteDenyNone, Creation::CreateIfAbsent, true, listed};
     if (listed == Listed::Absent) {
         request.creation = Creation::CreateNew;
         const IoErrorCode created = OpenRecords(file, name, 1, request);
@@ -310,14 +305,14 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
 IoErrorCode FileSize(RecordFile& file, std::uint64_t& size) {
     size = 0;
     if (!file.open) return kIoNotOpen;
-    return SystemSize(file.handle, size);
+    return StandsIn(file.handle) ? kIoOk : SystemSize(file.handle, size);  // a stand-in is empty
 }
 
 IoErrorCode ReadBytesAt(RecordFile& file, std::uint64_t offset, void* data, std::uint32_t size,
                         std::uint32_t& got) {
     got = 0;
     if (!file.open) return kIoNotOpen;
-    return SystemReadAt(file.handle, offset, data, size, got);
+    return ReadAt(file.handle, offset, data, size, got);
 }
 
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count) {

@@ -89,8 +89,6 @@ IoErrorCode AtEndOfText(TextFile& file, bool& atEnd);
 
 IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
                            OpenMode mode);
-// Opens the file read-write, creating it when it is absent; an existing file keeps what it holds.
-IoErrorCode OpenOrCreate(RecordFile& file, const CountedString& name);
 // Creates the file empty, only where no file has the name: an existing one is never opened, and
 // existed tells so (the outcome is then success). The file is closed again at once.
 IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed);

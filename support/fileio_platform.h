@@ -24,11 +24,10 @@ struct OpenRequest {
     OpenMode mode = kReadOnlyDenyNone;  // access and share bits, as the caller gave them
     Creation creation = Creation::ExistingOnly;
     bool append = false;  // every write lands at the true end of the file
-    // A listing has just shown a regular file at the name: follow no link, and where the system
-    // checks nothing else at the open, skip the check of the kind (the identity is then not given).
-    bool listedRegular = false;
-    // A listing has just shown nothing at the name: a link put there since is not followed either.
-    bool listedAbsent = false;
+    // What a listing has just shown at the name. Where it showed anything, follow no link put at
+    // the name since; a regular file listed needs, where the system checks nothing else at the open,
+    // no check of its kind (the identity is then not given).
+    Listed listed = Listed::Unknown;
     // Leave the file's access time as it is, where the system lets the caller do so.
     bool keepAccessTime = false;
 };

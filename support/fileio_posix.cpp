@@ -44,7 +44,7 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     if ((request.mode & kShareMask) != kDenyNone) return CodeFromSystemError(EINVAL);
     // Without O_NONBLOCK, opening a FIFO waits for its other end; for a regular file it changes
     // nothing.
-    const bool followNoLink = request.listedRegular || request.listedAbsent;
+    const bool followNoLink = request.listed != Listed::Unknown;
     const int flags = AccessFlags(request.mode) | CreationFlags(request.creation) |
                       (request.append ? O_APPEND : 0) | (followNoLink ? O_NOFOLLOW : 0) | O_CLOEXEC |
                       O_NOCTTY | O_NONBLOCK;
@@ -54,7 +54,7 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
         fd = RetryOnInterrupt([&] { return sys::open(name, flags, 0666); });
     }
     if (fd < 0) return request.creation == Creation::CreateNew && errno == EEXIST ? kIoNameTaken : LastError();
-    if (request.creation == Creation::CreateNew || request.listedRegular) {
+    if (request.creation == Creation::CreateNew || request.listed == Listed::Regular) {
         // A new file is the one this open made: regular and empty. Of a listed one the listing told
         // the kind; a link put at the name since fails the open (ELOOP).
         handle.native = fd;

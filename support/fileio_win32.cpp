@@ -41,13 +41,6 @@ OVERLAPPED At(std::uint64_t offset) {
     return at;
 }
 
-IoErrorCode FileSize(FileHandle handle, std::uint64_t& size) {
-    LARGE_INTEGER length{};
-    if (!GetFileSizeEx(Native(handle), &length)) return LastError();
-    size = static_cast<std::uint64_t>(length.QuadPart);
-    return kIoOk;
-}
-
 }  // namespace
 
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
@@ -128,7 +121,12 @@ IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
     return SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) ? kIoOk : LastError();
 }
 
-IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) { return FileSize(handle, size); }
+IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(Native(handle), &length)) return LastError();
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return kIoOk;
+}
 
 // A read-only file is deleted as on POSIX, where only the directory decides: its read-only
 // attribute is taken off first, and put back where the delete fails all the same.
@@ -150,7 +148,7 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
     // Runs of this program append in turns under the run lock; the end is found just before the
     // one write.
     std::uint64_t end = 0;
-    if (IoErrorCode code = FileSize(handle, end)) return code;
+    if (IoErrorCode code = SystemSize(handle, end)) return code;
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
     while (done < count) {

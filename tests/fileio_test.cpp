@@ -141,7 +141,7 @@ TEST(FileOpening, IdentityFollowsTheFileNotTheName) {
     EXPECT_EQ(CloseFile(text), kIoOk);
 
     RecordFile same;
-    ASSERT_EQ(OpenOrCreate(same, Name(dir / "a")), kIoOk);
+    ASSERT_EQ(OpenRecordFile(same, Name(dir / "a"), 1, kReadWriteDenyNone), kIoOk);
     EXPECT_EQ(same.opened, read);
     EXPECT_EQ(EmptyFile(same), kIoOk);
     EXPECT_EQ(CloseFile(same), kIoOk);
@@ -150,7 +150,7 @@ TEST(FileOpening, IdentityFollowsTheFileNotTheName) {
     dir.Write("b", "content");
     std::filesystem::rename(dir / "b", dir / "a");
     RecordFile other;
-    ASSERT_EQ(OpenOrCreate(other, Name(dir / "a")), kIoOk);
+    ASSERT_EQ(OpenRecordFile(other, Name(dir / "a"), 1, kReadWriteDenyNone), kIoOk);
     EXPECT_EQ(other.opened.size, 7u);
     EXPECT_NE(other.opened, read);  // read's size is 7, as this one's; only the file differs
     EXPECT_EQ(CloseFile(other), kIoOk);
