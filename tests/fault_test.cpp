@@ -213,15 +213,21 @@ TEST(FaultInjection, InterruptedCallsAreMadeAgain) {
     EXPECT_GE(tried, 20);
 }
 
-// The BBS replaces an answer file by renaming a new one over it. One that arrives between the read
-// and the reset holds answers that were never sent: the reset leaves it as it is, whatever its size.
-TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
+// The number of the reset's open of the answer file among a clean run's calls; 0 where none is.
+std::size_t ResetsOpen() {
     FaultRun clean("0");
     const std::vector<Call> calls = Trace(clean.log);
     std::size_t reopen = 0;
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         if (calls[n - 1].kind == "open" && calls[n - 1].file == "YLLIX1.ASW" && calls[n - 1].ordinal == 2) reopen = n;
     }
+    return reopen;
+}
+
+// The BBS replaces an answer file by renaming a new one over it. One that arrives between the read
+// and the reset holds answers that were never sent: the reset leaves it as it is, whatever its size.
+TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
+    const std::size_t reopen = ResetsOpen();
     ASSERT_GT(reopen, 0u);
     const std::string replacements[] = {
         AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes") + AnswerFileOf("Newcomer", "5:44 PM", "me too"),
@@ -242,12 +248,7 @@ TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
 // the read is refused, and neither it nor the file it names is emptied. The lines were sent; the
 // run reports the failed reopen, as for an answer file it cannot open there.
 TEST(AnswerReset, LinkPutAtTheNameSinceTheReadIsRefused) {
-    FaultRun clean("0");
-    const std::vector<Call> calls = Trace(clean.log);
-    std::size_t reopen = 0;
-    for (std::size_t n = 1; n <= calls.size(); ++n) {
-        if (calls[n - 1].kind == "open" && calls[n - 1].file == "YLLIX1.ASW" && calls[n - 1].ordinal == 2) reopen = n;
-    }
+    const std::size_t reopen = ResetsOpen();
     ASSERT_GT(reopen, 0u);
     BbsTree elsewhere;
     elsewhere.Write("precious", "not an answer file");
