@@ -194,6 +194,7 @@ struct FileEvent {
     Kind kind = Kind::Open;
     const char* name = "";  // Open, Create and Erase: the name as handed to the system
     OpenMode mode = 0;      // Open and Create: the access and sharing asked for
+    bool linkRefused = false;  // Open and Create: a link at the name fails the open
     IoErrorCode code = kIoOk;
     FileHandle handle;  // the file, once opened
     const void* data = nullptr;

@@ -221,6 +221,13 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
         {"the answer file missing", [](CheckTree& t) { std::filesystem::remove(t / "ans/YLLIX1.ASW"); }, false,
          {"it ends at opening the answer file"}},
         // Links to files elsewhere in the tree, so that the tree's snapshot shows them untouched.
+        // The files that a run only reads are the sysop's own, and links to them are followed.
+        {"yellix.cfg and RENEGADE.DAT linked to files elsewhere", [](CheckTree& t) {
+             t.Write("elsewhere/yellix.cfg", "says\r\n");
+             t.Write("elsewhere/RENEGADE.DAT", ConfigRecord("ans/", "node/"));
+             LinkInstead(t, "yellix.cfg", "elsewhere/yellix.cfg");
+             LinkInstead(t, "RENEGADE.DAT", "elsewhere/RENEGADE.DAT"); }, true,
+         {"A run would send 1 line to nodes 2, 4, then empty the answer file."}},
         {"a message file linked to a file elsewhere", [](CheckTree& t) {
              t.Write("elsewhere/precious", "not a message file");
              LinkInstead(t, "node/MESSAGE.2", "../elsewhere/precious"); }, false,
