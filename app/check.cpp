@@ -749,10 +749,11 @@ Stop PlainStop(Findings& f) {
             return {"opening the node table", "it ends silently after its banner: the node directory " + Shown(stored.View()) +
                     " cannot be reached: " + WhyUnreachable(state.Drives, stored), "add or mend the \"drive\" line of yellix.cfg"};
         }
+        const bool linked = failed && !LinkWords(*failed).empty();
         return {"opening the node table", "it ends silently after its banner: " + FailureOf(failed, "the node table's name is too long"),
                 failed && failed->code == kIoFileNotFound ? "the node directory in RENEGADE.DAT must hold MULTNODE.DAT"
-                : failed && !LinkWords(*failed).empty() ? LinkTodo(failed->name)
-                                                             : "let the door's user read and write MULTNODE.DAT"};
+                : linked                                  ? LinkTodo(failed->name)
+                                                          : "let the door's user read and write MULTNODE.DAT"};
     }
     if (shown.find("Can't open .ASW file") != std::string::npos) {
         const CountedString stored = AnswerDirectory(state.BbsConfig);

@@ -49,7 +49,7 @@ IoErrorCode OpenUnchanged(const char* name, const OpenRequest& request, FileHand
     FileEvent event;
     event.name = name;
     event.mode = request.mode;
-    event.linkRefused = request.links == Links::Refused || request.listed != Listed::Unknown;
+    event.linkRefused = RefusesLinks(request);
     event.code = look.erased.length > 0 && look.erased.View() == name ? kIoFileNotFound
                                                                        : SystemOpen(name, existing, handle, opened);
     if (event.code == kIoFileNotFound && request.creation != Creation::ExistingOnly) {

@@ -76,7 +76,7 @@ struct RecordFile {
 // Whether an open follows a symbolic link (on Windows any reparse point) at the last part of the
 // name. A file that the run writes, or reads only to reset it, refuses one, so that a link put at
 // its name turns no write into one of a file elsewhere: the open fails (POSIX ELOOP, Windows
-// ERROR_STOPPED_ON_SYMLINK) and what the link names is neither opened nor created. The directories
+// ERROR_CANT_RESOLVE_FILENAME) and what the link names is neither opened nor created. The directories
 // in front are followed either way.
 enum class Links : std::uint8_t { Followed, Refused };
 

@@ -34,6 +34,11 @@ struct OpenRequest {
     Links links = Links::Followed;
 };
 
+// Whether the open follows no link at the name: asked, or where a listing has just shown the name.
+inline bool RefusesLinks(const OpenRequest& request) {
+    return request.links == Links::Refused || request.listed != Listed::Unknown;
+}
+
 // Opens a regular file without waiting; any other kind of file fails (a directory with the
 // system's "is a directory" number). Gives the file's identity as it was opened.
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,

@@ -46,7 +46,7 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     // nothing.
     // A link at the last part of the name fails the open (ELOOP), even one to nothing: with
     // O_CREAT the file it names is not created.
-    const bool followNoLink = request.links == Links::Refused || request.listed != Listed::Unknown;
+    const bool followNoLink = RefusesLinks(request);
     const int flags = AccessFlags(request.mode) | CreationFlags(request.creation) |
                       (request.append ? O_APPEND : 0) | (followNoLink ? O_NOFOLLOW : 0) | O_CLOEXEC |
                       O_NOCTTY | O_NONBLOCK;

@@ -42,10 +42,9 @@ OVERLAPPED At(std::uint64_t offset) {
 }
 
 // Whether the open follows no link: a reparse point at the name (a symbolic link, a junction) is
-// then opened itself, never what it names, and refused.
+// then opened itself, never what it names, and refused. A new file is never made through one.
 bool FollowsNoLink(const OpenRequest& request) {
-    return request.links == Links::Refused || request.listed != Listed::Unknown ||
-           request.creation == Creation::CreateNew;
+    return RefusesLinks(request) || request.creation == Creation::CreateNew;
 }
 
 // The refusal of a link, as the system names a name that leads through too many of them.
