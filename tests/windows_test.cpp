@@ -345,4 +345,36 @@ TEST_F(UnderWine, LinksToNothingCreateNothing) {
     }
 }
 
+// The one link that wine shows as a reparse point is a host's link to a directory: at a message
+// file's name, yellix-check.exe names it and where it points (on wine's drive Z:, the host's root),
+// and the run passes the node over and serves the other.
+TEST_F(UnderWine, CheckNamesALinkToADirectoryAtAMessageFilesName) {
+    const std::string check = (std::filesystem::path(WindowsProgram()).parent_path() / "yellix-check.exe").string();
+    BbsTree bbs;
+    TempDir outside;
+    outside.MakeDir("directory");
+    bbs.Write("yellix.cfg", "says\r\n");
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    ASSERT_EQ(symlink((outside / "directory").c_str(), (bbs / "node/MESSAGE.2").c_str()), 0);
+    std::string target = "Z:" + (outside / "directory");
+    for (char& c : target) c = c == '/' ? '\\' : c;
+    RunOptions options;
+    options.launcher = {WineRun()};
+    options.program = check;
+    const YellixRun verdict(bbs.path(), {"1"}, options);
+    const std::string& text = verdict.run.standardOutput;
+    EXPECT_EQ(verdict.run.exitStatus, 1) << text;
+    EXPECT_NE(text.find("opens \"node/MESSAGE.2\" for reading and writing: fails (error 5, "), std::string::npos) << text;
+    EXPECT_NE(text.find("\"node/MESSAGE.2\" is a symbolic link to \"" + target + "\", which a run refuses"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("to do: put the file itself at \"node/MESSAGE.2\" in place of the link"), std::string::npos) << text;
+    const YellixRun r = RunUnderWine(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.screen.Row(5), "Unable to Modify MESSAGE.2!!");
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.4"), Entry(kLine));
+    EXPECT_TRUE(std::filesystem::is_empty(outside / "directory"));
+    EXPECT_EQ(std::filesystem::read_symlink(bbs / "node/MESSAGE.2").string(), outside / "directory");
+}
+
 }  // namespace
