@@ -68,7 +68,7 @@ Answers AnswersOf(const AnswerBlock& block) {
 Ending OpenAnswers(Console& console, const HostDirectory& answerDirectory, std::string_view word,
                    AnswerReader& reader) {
     if (!AnswerFileName(answerDirectory, word, reader.name) ||
-        OpenTextForReading(reader.file, reader.name) != kIoOk) {
+        OpenTextForReading(reader.file, reader.name, Links::Refused) != kIoOk) {
         WritePlain(console, Text("Can't open .ASW file"));
         EndLine(console);
         return PlainEnd();
@@ -83,7 +83,7 @@ namespace {
 // another file, or to none (the BBS deletes its old file before it renames the new one onto the
 // name): that file holds the blocks not yet sent, and is the next run's to send.
 Ending ResumeAnswers(AnswerReader& reader) {
-    const IoErrorCode opened = ReopenTextAt(reader.file, reader.name, reader.resumeAt);
+    const IoErrorCode opened = ReopenTextAt(reader.file, reader.name, reader.resumeAt, Links::Refused);
     if (opened == kIoFileNotFound) {
         reader.replaced = true;
         return GoOn();
@@ -121,10 +121,10 @@ Ending ResetAnswerFile(const AnswerReader& reader) {
     RecordFile file;
     // The file at the name now; read-only where it cannot be written, to tell whether it is the one
     // that was read.
-    IoErrorCode opened = OpenRecordFile(file, reader.name, 1, kReadWriteDenyNone);
+    IoErrorCode opened = OpenRecordFile(file, reader.name, 1, kReadWriteDenyNone, Links::Refused);
     const bool writable = opened == kIoOk;
     if (!writable && opened != kIoFileNotFound) {
-        const IoErrorCode seen = OpenRecordFile(file, reader.name, 1, kReadOnlyDenyNone);
+        const IoErrorCode seen = OpenRecordFile(file, reader.name, 1, kReadOnlyDenyNone, Links::Refused);
         if (seen == kIoOk || seen == kIoFileNotFound) opened = seen;
     }
     bool gone = opened == kIoFileNotFound;

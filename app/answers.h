@@ -14,6 +14,8 @@ struct Answers {
     CountedString MessageText;  // the block's line 4 from its 8th character on
 };
 
+// The answer file is read only to be reset, so every open of it refuses a link at its name: a link
+// is an answer file that cannot be opened, and what it names is neither sent nor emptied.
 // Reads the answer file one block at a time, so that a file of any size needs no more room than
 // one block's lines. Between two blocks the file is closed (where an open file cannot be deleted,
 // the BBS must be able to replace it while a line is delivered) and opened again where it stopped.

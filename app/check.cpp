@@ -134,7 +134,23 @@ struct FileStep {
     OpenMode mode;
     IoErrorCode code;
     std::string bytes;  // an append's
+    bool linkRefused = false;  // the open refuses a link at the name
 };
+
+// Where a failed open refused a link at the name: what it is, where it points and that a run
+// refuses it; empty where the open follows links, or the name is none.
+std::string LinkWords(const FileStep& step) {
+    bool isLink = false;
+    CountedString target;
+    if (step.code == kIoOk || !step.linkRefused || LinkAt(Text(step.name), isLink, target) != kIoOk || !isLink) return "";
+    return "a symbolic link to " + (target.length > 0 ? Shown(target.View()) : std::string("a name the system does not tell")) +
+           ", which a run refuses: it follows no link at a name it writes";
+}
+
+std::string LinkTodo(std::string_view name) {
+    return "put the file itself at " + Shown(name) + " in place of the link (a link in the directories in front of "
+           "it is followed)";
+}
 
 struct Trace {
     std::vector<FileStep> steps;
@@ -143,7 +159,7 @@ struct Trace {
 
 void Watch(void* context, const FileEvent& event) {
     auto& trace = *static_cast<Trace*>(context);
-    FileStep step{event.kind, event.name, event.mode, event.code, {}};
+    FileStep step{event.kind, event.name, event.mode, event.code, {}, event.linkRefused};
     if (event.kind == FileEvent::Kind::Open || event.kind == FileEvent::Kind::Create) {
         if (event.code == kIoOk) trace.names[event.handle.native] = event.name;
     } else if (event.kind != FileEvent::Kind::Erase) {
@@ -604,7 +620,8 @@ void ShowSteps(Findings& f) {
     f.out.Line("");
     f.out.Line("What a run would do (nothing of it is done here):");
     for (const FileStep& step : f.run.trace.steps) {
-        const std::string failed = step.code == kIoOk ? "" : ": fails (" + Code(step.code) + ")";
+        const std::string link = LinkWords(step);
+        const std::string failed = step.code == kIoOk ? "" : ": fails (" + Code(step.code) + ")" + (link.empty() ? "" : ": " + link);
         switch (step.kind) {
             case FileEvent::Kind::Open: f.out.Item("opens " + Shown(step.name) + " " + Access(step.mode) + failed); break;
             case FileEvent::Kind::Create:
@@ -666,6 +683,8 @@ struct Stop {
 // What failed at the open or creation, or the cause given where no file step failed.
 std::string FailureOf(const FileStep* failed, std::string_view whole) {
     if (failed == nullptr) return std::string(whole);
+    const std::string link = LinkWords(*failed);
+    if (!link.empty()) return Shown(failed->name) + " is " + link + " (" + Code(failed->code) + ")";
     return Shown(failed->name) + (failed->kind == FileEvent::Kind::Create ? " cannot be created (" : " cannot be opened " +
                                   Access(failed->mode) + " (") + Code(failed->code) + ")";
 }
@@ -730,8 +749,10 @@ Stop PlainStop(Findings& f) {
             return {"opening the node table", "it ends silently after its banner: the node directory " + Shown(stored.View()) +
                     " cannot be reached: " + WhyUnreachable(state.Drives, stored), "add or mend the \"drive\" line of yellix.cfg"};
         }
+        const bool linked = failed && !LinkWords(*failed).empty();
         return {"opening the node table", "it ends silently after its banner: " + FailureOf(failed, "the node table's name is too long"),
                 failed && failed->code == kIoFileNotFound ? "the node directory in RENEGADE.DAT must hold MULTNODE.DAT"
+                : linked                                  ? LinkTodo(failed->name)
                                                           : "let the door's user read and write MULTNODE.DAT"};
     }
     if (shown.find("Can't open .ASW file") != std::string::npos) {
@@ -750,7 +771,8 @@ Stop PlainStop(Findings& f) {
         } else {
             stop.what += FailureOf(failed, "");
             const bool otherCase = CheckLetterCase(f.out, f.answerDirectory.path.View(), fileName);
-            stop.todo = failed->code != kIoFileNotFound ? "let the door's user read the answer file"
+            stop.todo = !LinkWords(*failed).empty() ? LinkTodo(failed->name)
+                        : failed->code != kIoFileNotFound ? "let the door's user read the answer file"
                         : otherCase ? "name the answer file as the door names it, or the word as the file is named"
                                     : "the BBS never creates a missing answer file (its questionnaire writer fails, and the "
                                       "answers are lost): create it empty";
@@ -768,7 +790,8 @@ Stop PlainStop(Findings& f) {
             stop.todo = "add or mend the \"drive\" line of yellix.cfg";
         } else if (failed != nullptr) {
             stop.what += FailureOf(failed, "");
-            stop.todo = failed->code == kIoFileNotFound ? "create the message directory " + Shown(f.messages.directory.path.View())
+            stop.todo = !LinkWords(*failed).empty() ? LinkTodo(failed->name)
+                        : failed->code == kIoFileNotFound ? "create the message directory " + Shown(f.messages.directory.path.View())
                                                         : "let the door's user create and write the message files in " +
                                                               Shown(ParentOf(f.messages.directory.path.View()));
         } else {

@@ -159,7 +159,7 @@ bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize,
                    NodeTable& table) {
     CountedString name;
     return HostFileName(nodeDirectory, "MULTNODE.DAT", name) &&
-           OpenRecordFile(table.file, name, recordSize, shareMode) == kIoOk;
+           OpenRecordFile(table.file, name, recordSize, shareMode, Links::Refused) == kIoOk;
 }
 
 RunLock TryLockRuns(NodeTable& table) {

@@ -42,7 +42,8 @@ struct MessageFiles {
     std::string_view suffix;
 };
 
-// False where the table cannot be opened: then no node is served.
+// False where the table cannot be opened: then no node is served. It is opened for reading and
+// writing, for the run lock, so a link at its name is refused as at every name the run writes.
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
                    NodeTable& table);
 
@@ -81,7 +82,8 @@ struct DeliveryOutcome {
 // Reads the table (its first 255 records, kNodeRecordsAtOnce at a time) and appends the message
 // to the file of every node whose record shows a user. A partial record after the whole ones is
 // reported once those nodes are served. A node whose file can be neither opened nor created is
-// passed over, and added to passedOver: the other nodes are served all the same.
+// passed over, and added to passedOver: the other nodes are served all the same. A link at a
+// message file's name is such a file: it is never followed, whether the listing showed it or not.
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
                                        const CountedString& message, NodeSet* passedOver = nullptr);
 // listed: what a listing of the directory has just shown at the node's file name. An entry that a

@@ -49,6 +49,7 @@ IoErrorCode OpenUnchanged(const char* name, const OpenRequest& request, FileHand
     FileEvent event;
     event.name = name;
     event.mode = request.mode;
+    event.linkRefused = RefusesLinks(request);
     event.code = look.erased.length > 0 && look.erased.View() == name ? kIoFileNotFound
                                                                        : SystemOpen(name, existing, handle, opened);
     if (event.code == kIoFileNotFound && request.creation != Creation::ExistingOnly) {
@@ -157,6 +158,15 @@ IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity) {
     return SystemIdentityOf(name.length == 0 ? "." : SystemName(name).text, identity);
 }
 
+IoErrorCode LinkAt(const CountedString& name, bool& isLink, CountedString& target) {
+    char text[kMaxLength + 1];
+    isLink = false;
+    target = {};
+    const IoErrorCode code = SystemLinkAt(SystemName(name).text, isLink, text, sizeof text);
+    if (code == kIoOk && isLink) target = Text(text);
+    return code;
+}
+
 IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_view name,
                                  CountedString& found, bool& present) {
     NameSearch search{name, found};
@@ -165,13 +175,14 @@ IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_vie
     return code;
 }
 
-IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name) {
-    return OpenText(file, name, {kReadOnlyDenyNone, Creation::ExistingOnly, false},
-                    TextFile::State::Reading);
+IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name, Links links) {
+    OpenRequest request{kReadOnlyDenyNone, Creation::ExistingOnly, false};
+    request.links = links;
+    return OpenText(file, name, request, TextFile::State::Reading);
 }
 
-IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_t offset) {
-    if (IoErrorCode code = OpenTextForReading(file, name)) return code;
+IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_t offset, Links links) {
+    if (IoErrorCode code = OpenTextForReading(file, name, links)) return code;
     if (offset == 0) return kIoOk;
     if (IoErrorCode code = SystemSeek(file.handle, offset)) {
         CloseFile(file);
@@ -222,7 +233,9 @@ IoErrorCode AtEndOfText(TextFile& file, bool& atEnd) {
 IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed) {
     existed = false;
     RecordFile file;
-    const IoErrorCode code = OpenRecords(file, name, 1, {kReadWriteDenyNone, Creation::CreateNew, false});
+    OpenRequest request{kReadWriteDenyNone, Creation::CreateNew, false};
+    request.links = Links::Refused;
+    const IoErrorCode code = OpenRecords(file, name, 1, request);
     if (code == kIoNameTaken) {
         existed = true;
         return kIoOk;
@@ -258,12 +271,15 @@ IoErrorCode EmptyFile(RecordFile& file) {
 }
 
 IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
-                           OpenMode mode) {
-    return OpenRecords(file, name, recordSize, {mode, Creation::ExistingOnly, false});
+                           OpenMode mode, Links links) {
+    OpenRequest request{mode, Creation::ExistingOnly, false};
+    request.links = links;
+    return OpenRecords(file, name, recordSize, request);
 }
 
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, Listed listed) {
     OpenRequest request{kReadWriteDenyNone, Creation::CreateIfAbsent, true, listed};
+    request.links = Links::Refused;
     if (listed == Listed::Absent) {
         request.creation = Creation::CreateNew;
         const IoErrorCode created = OpenRecords(file, name, 1, request);

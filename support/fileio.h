@@ -73,12 +73,20 @@ struct RecordFile {
     std::uint32_t position = 0;  // byte offset of the next read
 };
 
+// Whether an open follows a symbolic link (on Windows any reparse point) at the last part of the
+// name. A file that the run writes, or reads only to reset it, refuses one, so that a link put at
+// its name turns no write into one of a file elsewhere: the open fails (POSIX ELOOP, Windows
+// ERROR_CANT_RESOLVE_FILENAME) and what the link names is neither opened nor created. The directories
+// in front are followed either way.
+enum class Links : std::uint8_t { Followed, Refused };
+
 // Every open below opens regular files only: any other kind of file (a directory, a FIFO, a
 // device) is a file that cannot be opened, and no open waits for one.
-IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name);
+IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name, Links links = Links::Followed);
 // Opens the text file again and goes on reading at the byte offset, as if it had never been closed.
 // The caller compares file.opened with what the first open gave.
-IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_t offset);
+IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_t offset,
+                         Links links = Links::Followed);
 // How many bytes of the file have been consumed so far: where ReopenTextAt goes on.
 std::uint64_t ConsumedBytes(const TextFile& file);
 // The next line without its line end, cut to 255 characters; empty at the end of the text.
@@ -88,9 +96,10 @@ IoErrorCode SkipLine(TextFile& file);
 IoErrorCode AtEndOfText(TextFile& file, bool& atEnd);
 
 IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
-                           OpenMode mode);
+                           OpenMode mode, Links links = Links::Followed);
 // Creates the file empty, only where no file has the name: an existing one is never opened, and
-// existed tells so (the outcome is then success). The file is closed again at once.
+// existed tells so (the outcome is then success); a link at the name, even one to nothing, is
+// such a file, and what it names is not created. The file is closed again at once.
 IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed);
 // Removes the name from its directory.
 IoErrorCode EraseFile(const CountedString& name);
@@ -117,11 +126,11 @@ enum class Listed : std::uint8_t {
 
 // Appending to a file that other writers share: every write lands at the true end of the file.
 // Opens the file read-write for appending, creating it only when it is absent: one that exists is
-// opened as it is. Where a listing has just shown the name, the open follows no link, so that a
-// link put at the name since the listing is refused. A regular file listed needs no check of its
-// own (one gone since is created); a name listed absent is created exclusively, so that the open
-// itself proves the file new and regular, and a file that another writer put there meanwhile is
-// opened as it is, with the check of its kind.
+// opened as it is. A link at the name is refused (Links::Refused), whether a listing showed it or
+// it came since, and what it names is neither written nor created. A regular file listed needs no
+// check of its own (one gone since is created); a name listed absent is created exclusively, so
+// that the open itself proves the file new and regular, and a file that another writer put there
+// meanwhile is opened as it is, with the check of its kind.
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, Listed listed = Listed::Unknown);
 // Appends all bytes as one entry in one write. An entry that lands only in part is cut off again,
 // so the file never holds a partial one, and the failure is returned.
@@ -148,6 +157,11 @@ IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, vo
 // Which file or directory the name refers to (links followed), without its size; an empty name is
 // the current directory.
 IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity);
+
+// Whether the last part of the name is a symbolic link (on Windows a reparse point), and the name
+// it holds, cut to 255 characters (empty where the system does not tell it). For a tool that says
+// why an open that refuses links failed; no run asks it.
+IoErrorCode LinkAt(const CountedString& name, bool& isLink, CountedString& target);
 
 // Whether two names are the same name to DOS: equal but for the letter case of A to Z.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
@@ -180,6 +194,7 @@ struct FileEvent {
     Kind kind = Kind::Open;
     const char* name = "";  // Open, Create and Erase: the name as handed to the system
     OpenMode mode = 0;      // Open and Create: the access and sharing asked for
+    bool linkRefused = false;  // Open and Create: a link at the name fails the open
     IoErrorCode code = kIoOk;
     FileHandle handle;  // the file, once opened
     const void* data = nullptr;

@@ -316,6 +316,13 @@ IoErrorCode SystemIdentityOf(const char* /*name*/, FileIdentity& identity) {
     return CodeFromSystemError(1);
 }
 
+// DOS has no links.
+IoErrorCode SystemLinkAt(const char* /*name*/, bool& isLink, char* target, int size) {
+    isLink = false;
+    if (size > 0) target[0] = '\0';
+    return kIoOk;
+}
+
 IoErrorCode SystemMayCreate(const char* name) {
     // DOS has no permissions: a file can be made wherever its directory exists (a full disk or a
     // write-protected one shows only at the creation).

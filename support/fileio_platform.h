@@ -24,13 +24,20 @@ struct OpenRequest {
     OpenMode mode = kReadOnlyDenyNone;  // access and share bits, as the caller gave them
     Creation creation = Creation::ExistingOnly;
     bool append = false;  // every write lands at the true end of the file
-    // What a listing has just shown at the name. Where it showed anything, follow no link put at
-    // the name since; a regular file listed needs, where the system checks nothing else at the open,
-    // no check of its kind (the identity is then not given).
+    // What a listing has just shown at the name. A regular file listed needs, where the system
+    // checks nothing else at the open, no check of its kind (the identity is then not given), and
+    // is opened following no link, so that one put at the name since is refused.
     Listed listed = Listed::Unknown;
     // Leave the file's access time as it is, where the system lets the caller do so.
     bool keepAccessTime = false;
+    // A link at the name fails the open; what it names is neither opened nor created.
+    Links links = Links::Followed;
 };
+
+// Whether the open follows no link at the name: asked, or where a listing has just shown the name.
+inline bool RefusesLinks(const OpenRequest& request) {
+    return request.links == Links::Refused || request.listed != Listed::Unknown;
+}
 
 // Opens a regular file without waiting; any other kind of file fails (a directory with the
 // system's "is a directory" number). Gives the file's identity as it was opened.
@@ -57,6 +64,8 @@ IoErrorCode SystemClose(FileHandle handle);
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);
 // Which file or directory the name refers to, following links; the size is not given.
 IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity);
+// Whether the name's last part is a link, and what it holds (target NUL-terminated, may be cut).
+IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size);
 
 // Whether a file of this name, now absent, could be created: its directory exists, and this
 // process may add entries to it. Asks the system only, and changes nothing.

@@ -44,7 +44,9 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     if ((request.mode & kShareMask) != kDenyNone) return CodeFromSystemError(EINVAL);
     // Without O_NONBLOCK, opening a FIFO waits for its other end; for a regular file it changes
     // nothing.
-    const bool followNoLink = request.listed != Listed::Unknown;
+    // A link at the last part of the name fails the open (ELOOP), even one to nothing: with
+    // O_CREAT the file it names is not created.
+    const bool followNoLink = RefusesLinks(request);
     const int flags = AccessFlags(request.mode) | CreationFlags(request.creation) |
                       (request.append ? O_APPEND : 0) | (followNoLink ? O_NOFOLLOW : 0) | O_CLOEXEC |
                       O_NOCTTY | O_NONBLOCK;
@@ -229,6 +231,19 @@ IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity) {
     if (RetryOnInterrupt([&] { return sys::stat(name, &status); }) != 0) return LastError();
     identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0};
     return kIoOk;
+}
+
+IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size) {
+    // Asked by a tool, never by a run: no fault is injected here.
+    struct stat status {};
+    isLink = false;
+    if (size > 0) target[0] = '\0';
+    if (::lstat(name, &status) != 0) return LastError();
+    isLink = S_ISLNK(status.st_mode);
+    if (!isLink || size <= 0) return kIoOk;
+    const ssize_t n = ::readlink(name, target, static_cast<std::size_t>(size - 1));
+    target[n < 0 ? 0 : n] = '\0';
+    return n < 0 ? LastError() : kIoOk;
 }
 
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context) {

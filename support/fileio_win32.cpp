@@ -41,6 +41,36 @@ OVERLAPPED At(std::uint64_t offset) {
     return at;
 }
 
+// Whether the open follows no link: a reparse point at the name (a symbolic link, a junction) is
+// then opened itself, never what it names, and refused. A new file is never made through one.
+bool FollowsNoLink(const OpenRequest& request) {
+    return RefusesLinks(request) || request.creation == Creation::CreateNew;
+}
+
+// The refusal of a link, as the system names a name that leads through too many of them.
+constexpr DWORD kLinkRefused = ERROR_CANT_RESOLVE_FILENAME;
+
+HANDLE OpenAs(const char* name, const OpenRequest& request, DWORD disposition) {
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (FollowsNoLink(request) ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    return CreateFileA(name, Access(request.mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       disposition, flags, nullptr);
+}
+
+// Where no link may be followed, an open that may create opens an existing file, or creates the
+// file exclusively, never both in one: wine shows a host's link to nothing as no file at all,
+// and an open-always would create the file it names. Something at the name that opens as no
+// file and cannot be created either is such a link (or a file deleted again in that instant).
+HANDLE OpenOrCreate(const char* name, const OpenRequest& request) {
+    if (!FollowsNoLink(request)) return OpenAs(name, request, OPEN_ALWAYS);
+    HANDLE file = OpenAs(name, request, OPEN_EXISTING);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) return file;
+    file = OpenAs(name, request, CREATE_NEW);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    file = OpenAs(name, request, OPEN_EXISTING);  // another opener made it just now
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(kLinkRefused);
+    return file;
+}
+
 }  // namespace
 
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
@@ -48,8 +78,8 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     if ((request.mode & kShareMask) != kDenyNone) return CodeFromSystemError(ERROR_INVALID_PARAMETER);
     // Appends go to the end of the file by the caller's own positioning: wine does not keep
     // FILE_APPEND_DATA writes whole between processes.
-    const HANDLE file = CreateFileA(name, Access(request.mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, Disposition(request.creation), FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = request.creation == Creation::CreateIfAbsent ? OpenOrCreate(name, request)
+                                                                     : OpenAs(name, request, Disposition(request.creation));
     if (file == INVALID_HANDLE_VALUE) {
         const bool taken = request.creation == Creation::CreateNew && GetLastError() == ERROR_FILE_EXISTS;
         return taken ? kIoNameTaken : LastError();
@@ -67,6 +97,8 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
         refusal = ERROR_ACCESS_DENIED;
     } else if (!GetFileInformationByHandle(file, &information)) {
         refusal = GetLastError();
+    } else if (FollowsNoLink(request) && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        refusal = kLinkRefused;
     }
     if (refusal != 0) {
         CloseHandle(file);
@@ -213,6 +245,30 @@ IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity) {
                     (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow, 0};
     }
     return code;
+}
+
+IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size) {
+    // The attributes of the name itself: a link is not followed here.
+    isLink = false;
+    if (size > 0) target[0] = '\0';
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!isLink || size <= 0) return kIoOk;
+    // Where it leads, as the system resolves it; nothing where it leads to nothing.
+    const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return kIoOk;
+    const DWORD n = GetFinalPathNameByHandleA(file, target, static_cast<DWORD>(size), FILE_NAME_NORMALIZED);
+    CloseHandle(file);
+    const int skip = n >= 4 && n < static_cast<DWORD>(size) && target[0] == '\\' && target[1] == '\\' &&
+                     target[2] == '?' && target[3] == '\\' ? 4 : 0;
+    int i = 0;
+    if (n > 0 && n < static_cast<DWORD>(size)) {
+        for (; target[i + skip] != '\0'; ++i) target[i] = target[i + skip];
+    }
+    target[i] = '\0';
+    return kIoOk;
 }
 
 IoErrorCode SystemMayCreate(const char* name) {

@@ -68,6 +68,12 @@ struct CheckTree : BbsTree {
     }
 };
 
+// A symbolic link at the name, holding the target as given, in place of whatever was there.
+void LinkInstead(CheckTree& t, const std::string& name, const std::string& target) {
+    std::filesystem::remove(t / name);
+    if (symlink(target.c_str(), (t / name).c_str()) != 0) throw std::runtime_error("symlink " + name);
+}
+
 // The check's report in the tree, holding each line; the tree exactly as it was.
 ProgramRun CheckAndCompare(const char* what, CheckTree& bbs, bool unprivileged, const std::vector<std::string>& lines,
                           const std::string& word = "1") {
@@ -214,6 +220,40 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
          {"\"node/MESSAGE.2\" cannot be opened for reading and writing (error 13, Permission denied)"}, true},
         {"the answer file missing", [](CheckTree& t) { std::filesystem::remove(t / "ans/YLLIX1.ASW"); }, false,
          {"it ends at opening the answer file"}},
+        // Links to files elsewhere in the tree, so that the tree's snapshot shows them untouched.
+        // The files that a run only reads are the sysop's own, and links to them are followed.
+        {"yellix.cfg and RENEGADE.DAT linked to files elsewhere", [](CheckTree& t) {
+             t.Write("elsewhere/yellix.cfg", "says\r\n");
+             t.Write("elsewhere/RENEGADE.DAT", ConfigRecord("ans/", "node/"));
+             LinkInstead(t, "yellix.cfg", "elsewhere/yellix.cfg");
+             LinkInstead(t, "RENEGADE.DAT", "elsewhere/RENEGADE.DAT"); }, true,
+         {"A run would send 1 line to nodes 2, 4, then empty the answer file."}},
+        {"a message file linked to a file elsewhere", [](CheckTree& t) {
+             t.Write("elsewhere/precious", "not a message file");
+             LinkInstead(t, "node/MESSAGE.2", "../elsewhere/precious"); }, false,
+         {"opens \"node/MESSAGE.2\" for reading and writing: fails (error 40, Too many levels of symbolic links): a "
+          "symbolic link to \"../elsewhere/precious\", which a run refuses: it follows no link at a name it writes\n",
+          "it shows \"Unable to Modify MESSAGE.2!!\": \"node/MESSAGE.2\" is a symbolic link to \"../elsewhere/precious\", "
+          "which a run refuses",
+          "to do: put the file itself at \"node/MESSAGE.2\" in place of the link",
+          "appends 74 bytes to \"node/MESSAGE.4\"", "A run would still append 1 entry to message files, and empty the answer file."}},
+        {"an absent node's message file linked to nothing", [](CheckTree& t) {
+             LinkInstead(t, "node/MESSAGE.4", "../elsewhere/nothing"); }, false,
+         {"opens \"node/MESSAGE.4\" for reading and writing: fails (error 40, Too many levels of symbolic links): a "
+          "symbolic link to \"../elsewhere/nothing\", which a run refuses",
+          "it shows \"Unable to Modify MESSAGE.4!!\": \"node/MESSAGE.4\" is a symbolic link to \"../elsewhere/nothing\""}},
+        {"the answer file linked to a file elsewhere", [](CheckTree& t) {
+             t.Write("elsewhere/answers", AnswerFileOf("Joe Sysop", "5:43 PM", "password: hunter2"));
+             LinkInstead(t, "ans/YLLIX1.ASW", "../elsewhere/answers"); }, false,
+         {"opens \"ans/YLLIX1.ASW\" for reading: fails (error 40, Too many levels of symbolic links): a symbolic link to "
+          "\"../elsewhere/answers\", which a run refuses",
+          "it shows \"Can't open .ASW file\": \"ans/YLLIX1.ASW\" is a symbolic link to \"../elsewhere/answers\"",
+          "to do: put the file itself at \"ans/YLLIX1.ASW\" in place of the link", "A run would send nothing."}},
+        {"the node table linked to a file elsewhere", [](CheckTree& t) {
+             t.Write("elsewhere/table", NodeTableOf({0, 5, 0, 256}));
+             LinkInstead(t, "node/MULTNODE.DAT", "../elsewhere/table"); }, false,
+         {"it ends silently after its banner: \"node/MULTNODE.DAT\" is a symbolic link to \"../elsewhere/table\"",
+          "to do: put the file itself at \"node/MULTNODE.DAT\" in place of the link"}},
         {"a read-only answer file", [](CheckTree& t) {
              GiveToNobody(t.path());
              chmod((t / "ans/YLLIX1.ASW").c_str(), 0444); }, true,

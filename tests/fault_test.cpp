@@ -213,15 +213,21 @@ TEST(FaultInjection, InterruptedCallsAreMadeAgain) {
     EXPECT_GE(tried, 20);
 }
 
-// The BBS replaces an answer file by renaming a new one over it. One that arrives between the read
-// and the reset holds answers that were never sent: the reset leaves it as it is, whatever its size.
-TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
+// The number of the reset's open of the answer file among a clean run's calls; 0 where none is.
+std::size_t ResetsOpen() {
     FaultRun clean("0");
     const std::vector<Call> calls = Trace(clean.log);
     std::size_t reopen = 0;
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         if (calls[n - 1].kind == "open" && calls[n - 1].file == "YLLIX1.ASW" && calls[n - 1].ordinal == 2) reopen = n;
     }
+    return reopen;
+}
+
+// The BBS replaces an answer file by renaming a new one over it. One that arrives between the read
+// and the reset holds answers that were never sent: the reset leaves it as it is, whatever its size.
+TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
+    const std::size_t reopen = ResetsOpen();
     ASSERT_GT(reopen, 0u);
     const std::string replacements[] = {
         AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes") + AnswerFileOf("Newcomer", "5:44 PM", "me too"),
@@ -236,6 +242,25 @@ TEST(AnswerReset, FileRenamedOverTheNameSinceTheReadIsLeftAlone) {
         EXPECT_EQ(ReadFile(f.bbs / "ans/YLLIX1.ASW"), replacement);
         EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.4"), Entry(kLine));
     }
+}
+
+// The reset opens the answer file again following no link: a link renamed over the name since
+// the read is refused, and neither it nor the file it names is emptied. The lines were sent; the
+// run reports the failed reopen, as for an answer file it cannot open there.
+TEST(AnswerReset, LinkPutAtTheNameSinceTheReadIsRefused) {
+    const std::size_t reopen = ResetsOpen();
+    ASSERT_GT(reopen, 0u);
+    BbsTree elsewhere;
+    elsewhere.Write("precious", "not an answer file");
+    ASSERT_EQ(symlink((elsewhere / "precious").c_str(), (elsewhere / "link").c_str()), 0);
+    const std::string swap = std::to_string(reopen) + ":" + (elsewhere / "link") + ":";
+    FaultRun f("0", [&](const std::string& tree) { return swap + tree + "/ans/YLLIX1.ASW"; });
+    EXPECT_EQ(f.run->run.exitStatus, ELOOP);
+    EXPECT_EQ(f.run->run.standardError, ::Report(ELOOP, CheckSite::AnswerReopen));
+    EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.2"), kEarlier + Entry(kLine));
+    EXPECT_EQ(ReadFile(f.bbs / "node/MESSAGE.4"), Entry(kLine));
+    EXPECT_EQ(ReadFile(elsewhere / "precious"), "not an answer file");
+    EXPECT_EQ(std::filesystem::read_symlink(f.bbs / "ans/YLLIX1.ASW").string(), elsewhere / "precious");
 }
 
 // The listing of the message directory goes through the same calls as every other file step:

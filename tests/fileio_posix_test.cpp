@@ -30,14 +30,17 @@ void MakeFilesOfEveryKind(const TempDir& dir) {
 }
 
 // Only regular files open, and nothing waits: a FIFO with no writer, a device, a link to one, a
-// directory are all files that cannot be opened.
+// directory are all files that cannot be opened. A reading open follows a link to a regular file
+// (the sysop's own files may be links); an open for appending refuses every link.
 TEST(FileOpening, OnlyRegularFilesOpen) {
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(MakeFilesOfEveryKind(dir));
     struct Case {
         const char* name;
         IoErrorCode code;
-    } cases[] = {{"fifo", ENXIO}, {"zero", ENXIO}, {"directory", EISDIR}, {"plain", kIoOk}, {"link", kIoOk}};
+        IoErrorCode appending;
+    } cases[] = {{"fifo", ENXIO, ENXIO},   {"zero", ENXIO, ELOOP}, {"directory", EISDIR, EISDIR},
+                 {"plain", kIoOk, kIoOk}, {"link", kIoOk, ELOOP}};
     for (const Case& c : cases) {
         TextFile text;
         EXPECT_EQ(OpenTextForReading(text, Name(dir / c.name)), c.code) << c.name;
@@ -45,9 +48,51 @@ TEST(FileOpening, OnlyRegularFilesOpen) {
         if (c.code == kIoOk) CloseFile(text);
         if (std::string(c.name) == "directory") continue;  // no read-write open of a directory at all
         RecordFile records;
-        EXPECT_EQ(CreateForAppending(records, Name(dir / c.name)), c.code) << c.name;
-        if (c.code == kIoOk) CloseFile(records);
+        EXPECT_EQ(CreateForAppending(records, Name(dir / c.name)), c.appending) << c.name;
+        if (c.appending == kIoOk) CloseFile(records);
     }
+    EXPECT_EQ(ReadFile(dir / "plain"), "x");
+}
+
+// Every open that asks to refuse links refuses one at the last part of the name, to a file or to
+// nothing, reading or writing, and creates nothing it names; a link among the directories in
+// front is followed.
+TEST(FileOpening, RefusedLinksAtTheNameOnly) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeFilesOfEveryKind(dir));
+    ASSERT_EQ(symlink((dir / "nothing").c_str(), (dir / "dangling").c_str()), 0);
+    dir.Write("real/inside", "y");
+    ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "through").c_str()), 0);
+    struct Case {
+        const char* name;
+        IoErrorCode code;
+    } cases[] = {{"link", ELOOP}, {"dangling", ELOOP}, {"plain", kIoOk}, {"through/inside", kIoOk}};
+    for (const Case& c : cases) {
+        TextFile text;
+        EXPECT_EQ(OpenTextForReading(text, Name(dir / c.name), Links::Refused), c.code) << c.name;
+        if (c.code == kIoOk) CloseFile(text);
+        EXPECT_EQ(ReopenTextAt(text, Name(dir / c.name), 1, Links::Refused), c.code) << c.name;
+        if (c.code == kIoOk) CloseFile(text);
+        for (const OpenMode mode : {kReadOnlyDenyNone, kReadWriteDenyNone}) {
+            RecordFile records;
+            EXPECT_EQ(OpenRecordFile(records, Name(dir / c.name), 1, mode, Links::Refused), c.code) << c.name;
+            if (c.code == kIoOk) CloseFile(records);
+        }
+        bool existed = false;
+        EXPECT_EQ(CreateEmptyIfAbsent(Name(dir / c.name), existed), kIoOk) << c.name;
+        EXPECT_TRUE(existed) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "nothing"));
+    EXPECT_EQ(ReadFile(dir / "plain"), "x");
+    EXPECT_EQ(ReadFile(dir / "real/inside"), "y");
+    bool isLink = false;
+    CountedString target;
+    ASSERT_EQ(LinkAt(Name(dir / "dangling"), isLink, target), kIoOk);
+    EXPECT_TRUE(isLink);
+    EXPECT_EQ(std::string(target.View()), dir / "nothing");
+    ASSERT_EQ(LinkAt(Name(dir / "through/inside"), isLink, target), kIoOk);
+    EXPECT_FALSE(isLink);
+    EXPECT_EQ(target.length, 0);
 }
 
 // Where a listing showed no entry, whatever is at the name by the open was put there since: a link

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "tests/child_process.h"
 #include "tests/expected_line.h"
@@ -153,6 +154,77 @@ TEST(OddFiles, FifoBehindADirectoryPrefixIsStillRefused) {
     EXPECT_EQ(r.run.exitStatus, 0);
     EXPECT_EQ(r.screen.Row(5), "Unable to Modify MESSAGE.1!!");
     EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), "");
+}
+
+// What a directory holds: every name, with the bytes of each file and the target of each link.
+std::map<std::string, std::string> Contents(const std::string& directory) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string path = entry.path().string();
+        contents[entry.path().filename().string()] =
+            entry.is_symlink() ? "-> " + std::filesystem::read_symlink(path).string() : ReadFile(path);
+    }
+    return contents;
+}
+
+// A symbolic link at one of the names the run writes, there before the run starts, to a file
+// outside the BBS's tree or to nothing: no link is followed. A message file's node is passed over
+// and the others are served; an answer file that is a link is one that cannot be opened, and
+// nothing is sent; a node table that is one serves nobody. The link and what it names (or does
+// not) stay as they were.
+TEST(Links, LinkAtANameTheRunWritesIsNeverFollowed) {
+    const std::string earlier = Entry("earlier");
+    const std::string secret = AnswerFileOf("Joe Sysop", "5:43 PM", "password: hunter2");
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* target;  // in the directory outside; absent where it is not written
+        std::string bytes;
+        bool node2;  // MESSAGE.2 and MESSAGE.4 gain the line
+        bool node4;
+        int row;
+        std::string message;
+        bool answersEmptied;
+    } cases[] = {
+        {"a message file linked to a file outside", "node/MESSAGE.2", "precious", "root:x:0:0:root:/root:/bin/sh\n",
+         false, true, 5, "Unable to Modify MESSAGE.2!!", true},
+        {"a message file linked to nothing", "node/MESSAGE.2", "nothing", "", false, true, 5,
+         "Unable to Modify MESSAGE.2!!", true},
+        {"an absent message file linked to nothing", "node/MESSAGE.4", "nothing", "", true, false, 5,
+         "Unable to Modify MESSAGE.4!!", true},
+        {"the answer file linked to a file outside", "ans/YLLIX1.ASW", "answers", secret, false, false, 3,
+         "Can't open .ASW file", false},
+        {"the answer file linked to nothing", "ans/YLLIX1.ASW", "nothing", "", false, false, 3, "Can't open .ASW file",
+         false},
+        {"the node table linked to a file outside", "node/MULTNODE.DAT", "table", NodeTableOf({0, 5, 0, 256}), false,
+         false, 3, "", false},
+    };
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        TempDir outside;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
+        bbs.Write("node/MESSAGE.2", earlier);
+        bbs.Write("ans/YLLIX1.ASW", kAnswers);
+        if (!c.bytes.empty()) outside.Write(c.target, c.bytes);
+        std::filesystem::remove(bbs / c.name);
+        ASSERT_EQ(symlink((outside / c.target).c_str(), (bbs / c.name).c_str()), 0) << c.what;
+        const auto before = Contents(outside.path());
+        const YellixRun r(bbs.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, 0) << c.what;
+        EXPECT_EQ(r.run.standardError, "") << c.what;
+        EXPECT_EQ(r.screen.Row(c.row), c.message) << c.what;
+        EXPECT_EQ(Contents(outside.path()), before) << c.what;
+        EXPECT_EQ(std::filesystem::read_symlink(bbs / c.name).string(), outside / c.target) << c.what;
+        if (std::string(c.name) != "node/MESSAGE.2") {
+            EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.2"), earlier + (c.node2 ? Entry(kLine) : "")) << c.what;
+        }
+        if (std::string(c.name) != "node/MESSAGE.4") {
+            EXPECT_EQ(bbs.Exists("node/MESSAGE.4") ? ReadFile(bbs / "node/MESSAGE.4") : "", c.node4 ? Entry(kLine) : "") << c.what;
+        }
+        if (std::string(c.name) != "ans/YLLIX1.ASW") {
+            EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), c.answersEmptied ? "" : kAnswers) << c.what;
+        }
+    }
 }
 
 struct SignalRun {

@@ -299,4 +299,82 @@ TEST_F(UnderWine, AnswerFileResetAndANodePassedOver) {
     EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), both + Entry(kLine));
 }
 
+// wine shows a host's symbolic link to a file as that file (no reparse point, not even with
+// FILE_FLAG_OPEN_REPARSE_POINT), a link to a directory as a reparse point, and a link to nothing as
+// no file at all: it is left out of the listing and opens as a missing file, but a create-new open
+// finds its name taken and an open-always creates the file it names. So a link to nothing at a
+// message file's name, listed or not, and at the answer file's, creates nothing outside: the node
+// is passed over, the others are served, and an answer file that is such a link cannot be opened.
+TEST_F(UnderWine, LinksToNothingCreateNothing) {
+    struct Case {
+        const char* what;
+        const char* nodeDirectory;  // as RENEGADE.DAT stores it
+        const char* name;           // where the link stands
+        int row;
+        std::string message;
+    } cases[] = {
+        {"a message file's name, listed", "node/", "node/MESSAGE.2", 5, "Unable to Modify MESSAGE.2!!"},
+        {"an absent message file's name, listed", "y:\\node\\", "node/MESSAGE.4", 5, "Unable to Modify MESSAGE.4!!"},
+        {"a message file's name behind a prefix, not listed", "node", "nodeMESSAGE.4", 5, "Unable to Modify MESSAGE.4!!"},
+        {"the answer file's name", "node/", "ans/YLLIX1.ASW", 3, "Can't open .ASW file"},
+    };
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        TempDir outside;
+        const std::string prefix = std::string(c.nodeDirectory) == "node" ? "node" : "node/";
+        MapWineDrive('y', bbs.path());
+        bbs.Write("RENEGADE.DAT", ConfigRecord("ans/", c.nodeDirectory));
+        bbs.Write(prefix + "MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
+        bbs.Write(prefix + "MESSAGE.2", kEarlier);
+        bbs.Write("ans/YLLIX1.ASW", kAnswers);
+        std::filesystem::remove(bbs / c.name);
+        ASSERT_EQ(symlink((outside / "nothing").c_str(), (bbs / c.name).c_str()), 0) << c.what;
+        const YellixRun r = RunUnderWine(bbs.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, 0) << c.what;
+        EXPECT_EQ(r.run.standardError, "") << c.what;
+        EXPECT_EQ(r.screen.Row(c.row), c.message) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << c.what;
+        EXPECT_EQ(std::filesystem::read_symlink(bbs / c.name).string(), outside / "nothing") << c.what;
+        const bool answerLinked = std::string(c.name) == "ans/YLLIX1.ASW";
+        if (!answerLinked) {
+            EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "") << c.what;
+        }
+        const std::string other = std::string(c.name) == "node/MESSAGE.2" ? prefix + "MESSAGE.4" : prefix + "MESSAGE.2";
+        const std::string before = other == prefix + "MESSAGE.2" ? kEarlier : "";
+        EXPECT_EQ(bbs.Exists(other) ? ReadFile(bbs / other) : "", before + (answerLinked ? "" : Entry(kLine))) << c.what;
+    }
+}
+
+// The one link that wine shows as a reparse point is a host's link to a directory: at a message
+// file's name, yellix-check.exe names it and where it points (on wine's drive Z:, the host's root),
+// and the run passes the node over and serves the other.
+TEST_F(UnderWine, CheckNamesALinkToADirectoryAtAMessageFilesName) {
+    const std::string check = (std::filesystem::path(WindowsProgram()).parent_path() / "yellix-check.exe").string();
+    BbsTree bbs;
+    TempDir outside;
+    outside.MakeDir("directory");
+    bbs.Write("yellix.cfg", "says\r\n");
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    ASSERT_EQ(symlink((outside / "directory").c_str(), (bbs / "node/MESSAGE.2").c_str()), 0);
+    std::string target = "Z:" + (outside / "directory");
+    for (char& c : target) c = c == '/' ? '\\' : c;
+    RunOptions options;
+    options.launcher = {WineRun()};
+    options.program = check;
+    const YellixRun verdict(bbs.path(), {"1"}, options);
+    const std::string& text = verdict.run.standardOutput;
+    EXPECT_EQ(verdict.run.exitStatus, 1) << text;
+    EXPECT_NE(text.find("opens \"node/MESSAGE.2\" for reading and writing: fails (error 5, "), std::string::npos) << text;
+    EXPECT_NE(text.find("\"node/MESSAGE.2\" is a symbolic link to \"" + target + "\", which a run refuses"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("to do: put the file itself at \"node/MESSAGE.2\" in place of the link"), std::string::npos) << text;
+    const YellixRun r = RunUnderWine(bbs.path(), {"1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(r.screen.Row(5), "Unable to Modify MESSAGE.2!!");
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.4"), Entry(kLine));
+    EXPECT_TRUE(std::filesystem::is_empty(outside / "directory"));
+    EXPECT_EQ(std::filesystem::read_symlink(bbs / "node/MESSAGE.2").string(), outside / "directory");
+}
+
 }  // namespace
