@@ -32,6 +32,7 @@ inline constexpr bool kSmallMemory = kNodeRecordsAtOnce < kMaxNodes;
 
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
+    bool pulse = false;  // whether this run holds the pulse byte
     std::uint8_t records[kNodeRecordsAtOnce * kLargestNodeRecord] = {};  // as the walk last read them
 };
 
@@ -46,16 +47,28 @@ struct MessageFiles {
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
                    NodeTable& table);
 
-// Runs of this program take their turns on one lock: a byte of the node table far beyond any
-// record, which the BBS never reads, so that the lock keeps no BBS out of any file even where
-// locks are mandatory. Held until the process ends.
+// Runs of this program take their turns on locks of bytes of the node table far beyond any
+// record, which the BBS never reads, so that the locks keep no BBS out of any file even where
+// locks are mandatory. Each run holds the run byte, and then the turn byte, until the process
+// ends: the run byte is the one that runs of earlier versions take; the turn byte orders the runs
+// that went on without the run byte (another program's lock on it, or a run that hung).
 inline constexpr std::uint64_t kRunLockOffset = 0x7FFFFFF0;
+inline constexpr std::uint64_t kTurnOffset = 0x7FFFFFF1;
+// The run whose turn it is shows its progress by moving its lock of this byte after each block:
+// runs waiting for their turn see it move, and wait as long as it does.
+inline constexpr std::uint64_t kPulseOffset = 0x7FFFFFF2;
 enum class RunLock : std::uint8_t {
     Taken,
     Busy,         // another run holds it
+    Shared,       // another program holds it in a shared lock, which no run takes: no run waits
     Unavailable,  // the file system has no locks: runs cannot take turns
 };
 RunLock TryLockRuns(NodeTable& table);
+RunLock TryTakeTurn(NodeTable& table);
+// Moves the lock of the pulse byte: taken where this run does not hold it, let go where it does.
+void ShowProgress(NodeTable& table);
+// The lock of the pulse byte as a waiting run sees it now; Shared where it cannot tell.
+LockSeen PulseSeen(NodeTable& table);
 
 // A set of node numbers, 1 to 255.
 struct NodeSet {

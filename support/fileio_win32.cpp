@@ -46,8 +46,6 @@ OVERLAPPED At(std::uint64_t offset) {
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
                        FileIdentity& opened) {
     if ((request.mode & kShareMask) != kDenyNone) return CodeFromSystemError(ERROR_INVALID_PARAMETER);
-    // Appends go to the end of the file by the caller's own positioning: wine does not keep
-    // FILE_APPEND_DATA writes whole between processes.
     const HANDLE file = CreateFileA(name, Access(request.mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, Disposition(request.creation), FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -145,19 +143,24 @@ IoErrorCode SystemErase(const char* name) {
 }
 
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
-    // Runs of this program append in turns under the run lock; the end is found just before the
-    // one write.
-    std::uint64_t end = 0;
-    if (IoErrorCode code = SystemSize(handle, end)) return code;
+    // The offset FFFFFFFF:FFFFFFFF writes at the end of the file as the system finds it in the
+    // write itself, so that a writer between a size query and the write is never overwritten.
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
     while (done < count) {
-        OVERLAPPED at = At(end + done);
+        OVERLAPPED atTheEnd{};
+        atTheEnd.Offset = 0xFFFFFFFF;
+        atTheEnd.OffsetHigh = 0xFFFFFFFF;
         DWORD n = 0;
-        if (!WriteFile(Native(handle), bytes + done, count - done, &n, &at) || n == 0) {
-            const IoErrorCode code = n == 0 && GetLastError() == 0 ? CodeFromSystemError(ERROR_DISK_FULL) : LastError();
-            // Cut off what landed of the entry; if even that fails, nothing better is left to try.
-            if (done > 0 && SystemTruncate(handle, end) != kIoOk) {
+        // The error is read only where the write failed: after one that succeeded it is stale.
+        const BOOL written = WriteFile(Native(handle), bytes + done, count - done, &n, &atTheEnd);
+        if (!written || n == 0) {
+            const IoErrorCode code = written ? CodeFromSystemError(ERROR_DISK_FULL) : LastError();
+            // Cut off what landed of the entry, which ends where the handle's position now is; if
+            // even that fails, nothing better is left to try.
+            LARGE_INTEGER position{};
+            if (done > 0 && SetFilePointerEx(Native(handle), LARGE_INTEGER{}, &position, FILE_CURRENT) &&
+                SystemTruncate(handle, static_cast<std::uint64_t>(position.QuadPart) - done) != kIoOk) {
             }
             return code;
         }
@@ -166,11 +169,44 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
     return kIoOk;
 }
 
-IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
+namespace {
+
+// One try for a lock of the bytes, exclusive or shared; false where another holds it.
+bool TryLockOnce(FileHandle handle, std::uint64_t offset, std::uint32_t length, DWORD kind, IoErrorCode& code) {
     OVERLAPPED at = At(offset);
-    taken = LockFileEx(Native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at) != 0;
-    if (taken || GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) return kIoOk;
-    return LastError();
+    const bool taken = LockFileEx(Native(handle), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at) != 0;
+    const DWORD error = taken ? 0 : GetLastError();
+    code = taken || error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? kIoOk
+                                                                               : CodeFromSystemError(static_cast<int>(error));
+    return taken;
+}
+
+}  // namespace
+
+IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
+    IoErrorCode code = kIoOk;
+    taken = TryLockOnce(handle, offset, length, LOCKFILE_EXCLUSIVE_LOCK, code);
+    return code;
+}
+
+IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length) {
+    OVERLAPPED at = At(offset);
+    return UnlockFileEx(Native(handle), 0, length, 0, &at) ? kIoOk : LastError();
+}
+
+// Windows has no look at a lock: the bytes are locked and let go at once, exclusively and then,
+// where that is refused, shared.
+IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_t length, LockSeen& holder) {
+    holder = LockSeen::None;
+    IoErrorCode code = kIoOk;
+    if (TryLockOnce(handle, offset, length, LOCKFILE_EXCLUSIVE_LOCK, code)) return SystemUnlock(handle, offset, length);
+    if (code != kIoOk) return code;
+    if (!TryLockOnce(handle, offset, length, 0, code)) {
+        holder = LockSeen::Exclusive;
+        return code;
+    }
+    holder = LockSeen::Shared;
+    return SystemUnlock(handle, offset, length);
 }
 
 IoErrorCode SystemClose(FileHandle handle) {

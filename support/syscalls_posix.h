@@ -42,8 +42,8 @@ inline ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 }
 inline int fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 inline int stat(const char* path, struct stat* status) { return ::stat(path, status); }
-// Tries once for the lock; never waits.
-inline int lock(int fd, struct flock* lock) { return ::fcntl(fd, F_SETLK, lock); }
+// A lock command that never waits (a set or a get, of either kind of record lock).
+inline int lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 inline off_t lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 inline int close(int fd) { return ::close(fd); }
@@ -66,7 +66,7 @@ ssize_t write(int fd, const void* buffer, size_t count);
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset);
 int fstat(int fd, struct stat* status);
 int stat(const char* path, struct stat* status);
-int lock(int fd, struct flock* lock);
+int lock(int fd, int command, struct flock* lock);
 off_t lseek(int fd, off_t offset, int whence);
 int ftruncate(int fd, off_t length);
 int close(int fd);
