@@ -142,9 +142,25 @@ IoErrorCode SystemErase(const char* name) {
     return failed;
 }
 
+// Where the entry that a failed write left in part begins: the handle's position, which the write
+// moved to the end of what it wrote, less what landed. False where the position cannot be so.
+bool PartialEntryStart(FileHandle handle, std::uint32_t landed, std::uint64_t& start) {
+    LARGE_INTEGER position{};
+    std::uint64_t size = 0;
+    if (!SetFilePointerEx(Native(handle), LARGE_INTEGER{}, &position, FILE_CURRENT) ||
+        SystemSize(handle, size) != kIoOk) {
+        return false;
+    }
+    const auto end = static_cast<std::uint64_t>(position.QuadPart);
+    start = end - landed;
+    return end >= landed && end <= size;
+}
+
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
     // The offset FFFFFFFF:FFFFFFFF writes at the end of the file as the system finds it in the
     // write itself, so that a writer between a size query and the write is never overwritten.
+    // (wine finds the end by a size query of its own just before; there the runs' turns keep
+    // their appends apart.)
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
     while (done < count) {
@@ -156,11 +172,9 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
         const BOOL written = WriteFile(Native(handle), bytes + done, count - done, &n, &atTheEnd);
         if (!written || n == 0) {
             const IoErrorCode code = written ? CodeFromSystemError(ERROR_DISK_FULL) : LastError();
-            // Cut off what landed of the entry, which ends where the handle's position now is; if
-            // even that fails, nothing better is left to try.
-            LARGE_INTEGER position{};
-            if (done > 0 && SetFilePointerEx(Native(handle), LARGE_INTEGER{}, &position, FILE_CURRENT) &&
-                SystemTruncate(handle, static_cast<std::uint64_t>(position.QuadPart) - done) != kIoOk) {
+            // Cut off what landed of the entry; if even that fails, nothing better is left to try.
+            std::uint64_t start = 0;
+            if (done > 0 && PartialEntryStart(handle, done, start) && SystemTruncate(handle, start) != kIoOk) {
             }
             return code;
         }

@@ -98,21 +98,23 @@ int ExitStatusOf(pid_t child, int* signal) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+pid_t StartCommand(const std::string& directory, const std::vector<std::string>& command) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (chdir(directory.c_str()) != 0) _exit(125);
+        std::vector<char*> argv;
+        for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
 int RunAllAtOnce(const std::string& directory, const std::vector<std::vector<std::string>>& commands) {
     std::vector<pid_t> children;
-    for (const std::vector<std::string>& command : commands) {
-        const pid_t child = fork();
-        if (child == 0) {
-            setsid();
-            if (chdir(directory.c_str()) != 0) _exit(125);
-            std::vector<char*> argv;
-            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        children.push_back(child);
-    }
+    for (const std::vector<std::string>& command : commands) children.push_back(StartCommand(directory, command));
     int clean = 0;
     for (const pid_t child : children) clean += ExitStatusOf(child) == 0 ? 1 : 0;
     return clean;

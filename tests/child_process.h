@@ -39,6 +39,8 @@ private:
     int release_[2] = {-1, -1};
 };
 
+// Starts the command (a program and its arguments) in the directory, in a session of its own.
+pid_t StartCommand(const std::string& directory, const std::vector<std::string>& command);
 // Starts every command (a program and its arguments) in the directory at once, each in a session
 // of its own, before waiting for the first; gives how many exited with status 0.
 int RunAllAtOnce(const std::string& directory, const std::vector<std::vector<std::string>>& commands);
