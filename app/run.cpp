@@ -94,14 +94,22 @@ bool GoOnWaiting(NodeTable& table, TurnWait& wait) {
 
 // Waits for the run byte, which runs of earlier versions take too, and then for the turn byte,
 // which orders the runs that went on without the run byte: another program's lock of it, shared
-// (no run's) or hanging, leaves the runs still taking turns among themselves.
+// (no run's) or hanging, leaves the runs still taking turns among themselves; and where another
+// program's lock covers the turn byte too, on the whole-table lock of another kind.
 void AwaitTurn(NodeTable& table) {
     TurnWait wait{MonotonicMilliseconds(), PulseSeen(table)};
     RunLock lock = RunLock::Busy;
     while ((lock = TryLockRuns(table)) == RunLock::Busy && GoOnWaiting(table, wait)) {
     }
     if (lock == RunLock::Unavailable) return;
-    while (TryTakeTurn(table) == RunLock::Busy && GoOnWaiting(table, wait)) {
+    while ((lock = TryTakeTurn(table)) == RunLock::Busy && GoOnWaiting(table, wait)) {
+    }
+    if (lock != RunLock::Shared) {
+        TryTakeWholeTurn(table);
+        return;
+    }
+    // Another program holds every byte: nobody's progress shows, and the wait is the bounded one.
+    while (TryTakeWholeTurn(table) == RunLock::Busy && GoOnWaiting(table, wait)) {
     }
 }
 

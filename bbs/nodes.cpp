@@ -219,6 +219,12 @@ RunLock TryLockRuns(NodeTable& table) { return TryLockAt(table, kRunLockOffset);
 
 RunLock TryTakeTurn(NodeTable& table) { return TryLockAt(table, kTurnOffset); }
 
+RunLock TryTakeWholeTurn(NodeTable& table) {
+    bool taken = false;
+    if (TryLockWholeFile(table.file, taken) != kIoOk) return RunLock::Unavailable;
+    return taken ? RunLock::Taken : RunLock::Busy;
+}
+
 void ShowProgress(NodeTable& table) {
     // A waiting run that looks by taking the lock for a moment may keep it from being taken: the
     // lock then moves after the next block.

@@ -65,6 +65,10 @@ enum class RunLock : std::uint8_t {
 };
 RunLock TryLockRuns(NodeTable& table);
 RunLock TryTakeTurn(NodeTable& table);
+// Where another program holds even the turn byte (a shared lock of the whole table), runs take
+// turns on a lock of the whole table of another kind, which no lock of bytes keeps out, where the
+// system has one; a run that holds the turn byte takes it too where it can.
+RunLock TryTakeWholeTurn(NodeTable& table);
 // Moves the lock of the pulse byte: taken where this run does not hold it, let go where it does.
 void ShowProgress(NodeTable& table);
 // The lock of the pulse byte as a waiting run sees it now; Shared where it cannot tell.

@@ -339,6 +339,16 @@ IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t l
     return SystemTryLock(file.handle, offset, length, taken);
 }
 
+IoErrorCode TryLockWholeFile(RecordFile& file, bool& taken) {
+    taken = false;
+    if (!file.open) return kIoNotOpen;
+    if (StandsIn(file.handle)) {
+        taken = true;
+        return kIoOk;
+    }
+    return SystemTryLockWhole(file.handle, taken);
+}
+
 IoErrorCode UnlockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length) {
     if (!file.open) return kIoNotOpen;
     return StandsIn(file.handle) ? kIoOk : SystemUnlock(file.handle, offset, length);

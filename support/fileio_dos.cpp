@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr int kNotSupported = 1;
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
@@ -277,6 +278,12 @@ IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t
     return Failure(r);
 }
 
+// DOS has no lock of another kind than its locks of bytes: function not supported.
+IoErrorCode SystemTryLockWhole(FileHandle, bool& taken) {
+    taken = false;
+    return CodeFromSystemError(kNotSupported);
+}
+
 IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length) {
     DosRegisters r;
     return LockCall(1, handle, offset, length, r) ? kIoOk : Failure(r);
@@ -336,7 +343,7 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
 // DOS has no file numbers that would tell two files or directories apart: function not supported.
 IoErrorCode SystemIdentityOf(const char* /*name*/, FileIdentity& identity) {
     identity = {};
-    return CodeFromSystemError(1);
+    return CodeFromSystemError(kNotSupported);
 }
 
 IoErrorCode SystemMayCreate(const char* name) {

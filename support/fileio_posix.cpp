@@ -167,6 +167,12 @@ IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t
     return LastError();
 }
 
+IoErrorCode SystemTryLockWhole(FileHandle handle, bool& taken) {
+    const int result = RetryOnInterrupt([&] { return sys::lockWhole(Descriptor(handle), LOCK_EX | LOCK_NB); });
+    taken = result == 0;
+    return result == 0 || errno == EWOULDBLOCK ? kIoOk : LastError();
+}
+
 IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length) {
     struct flock lock = Bytes(F_UNLCK, offset, length);
     return LockCall(Descriptor(handle), kSetLock, F_SETLK, lock) == 0 ? kIoOk : LastError();

@@ -203,6 +203,12 @@ IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t
     return code;
 }
 
+// Windows has no lock of another kind than its locks of bytes.
+IoErrorCode SystemTryLockWhole(FileHandle, bool& taken) {
+    taken = false;
+    return CodeFromSystemError(ERROR_NOT_SUPPORTED);
+}
+
 IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length) {
     OVERLAPPED at = At(offset);
     return UnlockFileEx(Native(handle), 0, length, 0, &at) ? kIoOk : LastError();

@@ -194,6 +194,10 @@ int lock(int fd, int command, struct flock* lock) {
     return Simple("lock", fd, [&] { return ::fcntl(fd, command, lock); });
 }
 
+int lockWhole(int fd, int operation) {
+    return Simple("lock", fd, [&] { return ::flock(fd, operation); });
+}
+
 off_t lseek(int fd, off_t offset, int whence) {
     Injector& in = injector();
     if (in.Hit("lseek", in.Name(fd)) && in.error) {

@@ -204,22 +204,31 @@ std::string ManyBlocks(int blocks, std::vector<std::string>& senders) {
 
 // Another program's read lock on the run byte keeps every run from it, and no run waits for it:
 // the runs take turns on the turn byte instead, so 16 runs on one answer file send each block
-// once, oldest first.
+// once, oldest first. A read lock of the whole table covers the turn byte too: the runs take turns
+// on the whole-table lock of another kind.
 TEST(RunLock, AnotherProgramsReadLockLeavesTheRunsTakingTurns) {
     constexpr int kBlocks = 40;
     constexpr int kSameWord = 16;
     constexpr int kFewNodes = 16;
-    BbsTree bbs;
-    bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kFewNodes, 3)));
-    std::vector<std::string> expected;
-    bbs.Write("ans/YLLIXsame.ASW", ManyBlocks(kBlocks, expected));
-    HeldLock read;
-    read.shared = true;
-    LockHolder reader(bbs / "node/MULTNODE.DAT", [] {}, read);
-    EXPECT_EQ(RunAllAtOnce(bbs.path(), std::vector<std::vector<std::string>>(kSameWord, {YELLIX_PATH, "same"})),
-              kSameWord);
-    for (int node = 1; node <= kFewNodes; ++node) EXPECT_EQ(SendersOn(bbs, node), expected) << node;
-    EXPECT_EQ(ReadFile(bbs / "ans/YLLIXsame.ASW"), "");
+    struct Case {
+        const char* name;
+        long long start, length;
+    } cases[] = {{"the run byte", 0x7FFFFFF0, 1}, {"the whole table", 0, 0}};
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kFewNodes, 3)));
+        std::vector<std::string> expected;
+        bbs.Write("ans/YLLIXsame.ASW", ManyBlocks(kBlocks, expected));
+        HeldLock read;
+        read.shared = true;
+        read.start = c.start;
+        read.length = c.length;
+        LockHolder reader(bbs / "node/MULTNODE.DAT", [] {}, read);
+        EXPECT_EQ(RunAllAtOnce(bbs.path(), std::vector<std::vector<std::string>>(kSameWord, {YELLIX_PATH, "same"})),
+                  kSameWord) << c.name;
+        for (int node = 1; node <= kFewNodes; ++node) EXPECT_EQ(SendersOn(bbs, node), expected) << c.name << node;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIXsame.ASW"), "") << c.name;
+    }
 }
 
 // A long answer file takes the run longer than the bounded wait: a second run started 0.2 s later
