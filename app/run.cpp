@@ -69,21 +69,21 @@ void ShowPassedOver(Console& console, const MessageFiles& files, const NodeSet& 
 }
 
 // How a waiting run tells the run at work from one that hangs: the run whose turn it is moves its
-// lock of the pulse byte after every block it sends, so a wait lasts as long as the work does,
+// lock between the pulse bytes after every block it sends, so a wait lasts as long as the work does,
 // however long the answer file. Where nothing moves for kRunLockWaitMs by the clock (however busy
 // the machine is), the holder is taken to hang, and the run goes on without its turn; at once once
 // the process is asked to end. A run that never lets go, or a file system without locks, must not
 // stop the node.
 struct TurnWait {
     std::uint64_t lastSign = 0;  // when the pulse was last seen to move, or the wait began
-    LockSeen pulse = LockSeen::None;
+    std::uint8_t pulse = 0;      // the pulse byte last seen held
 };
 
 bool GoOnWaiting(NodeTable& table, TurnWait& wait) {
     if (TerminationRequested()) return false;
-    const LockSeen pulse = PulseSeen(table);
+    const std::uint8_t pulse = PulseSeen(table);
     const std::uint64_t now = MonotonicMilliseconds();
-    if (pulse != wait.pulse) {
+    if (pulse != 0 && pulse != wait.pulse) {
         wait.pulse = pulse;
         wait.lastSign = now;
     }

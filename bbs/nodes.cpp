@@ -226,19 +226,23 @@ RunLock TryTakeWholeTurn(NodeTable& table) {
 }
 
 void ShowProgress(NodeTable& table) {
-    // A waiting run that looks by taking the lock for a moment may keep it from being taken: the
-    // lock then moves after the next block.
+    // The other byte is taken before this one is let go. A waiting run that looks by taking a lock
+    // for a moment may keep it from being taken: the lock then moves after the next block.
+    const auto next = static_cast<std::uint8_t>(table.pulse == 1 ? 2 : 1);
     bool taken = false;
-    if (table.pulse) {
-        table.pulse = UnlockBytes(table.file, kPulseOffset, 1) != kIoOk;
-    } else {
-        table.pulse = TryLockBytes(table.file, kPulseOffset, 1, taken) == kIoOk && taken;
-    }
+    if (TryLockBytes(table.file, kPulseOffset + next - 1, 1, taken) != kIoOk || !taken) return;
+    if (table.pulse != 0) UnlockBytes(table.file, kPulseOffset + table.pulse - 1, 1);
+    table.pulse = next;
 }
 
-LockSeen PulseSeen(NodeTable& table) {
-    LockSeen holder = LockSeen::None;
-    return LockSeenOn(table.file, kPulseOffset, 1, holder) == kIoOk ? holder : LockSeen::Shared;
+std::uint8_t PulseSeen(NodeTable& table) {
+    bool held[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        LockSeen seen = LockSeen::None;
+        if (LockSeenOn(table.file, kPulseOffset + static_cast<std::uint64_t>(i), 1, seen) != kIoOk) return 0;
+        held[i] = seen != LockSeen::None;
+    }
+    return held[0] == held[1] ? 0 : static_cast<std::uint8_t>(held[0] ? 1 : 2);
 }
 
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,

@@ -32,7 +32,7 @@ inline constexpr bool kSmallMemory = kNodeRecordsAtOnce < kMaxNodes;
 
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
-    bool pulse = false;  // whether this run holds the pulse byte
+    std::uint8_t pulse = 0;  // the pulse byte this run holds: 1, 2, or 0 for none
     std::uint8_t records[kNodeRecordsAtOnce * kLargestNodeRecord] = {};  // as the walk last read them
 };
 
@@ -54,9 +54,11 @@ bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize,
 // that went on without the run byte (another program's lock on it, or a run that hung).
 inline constexpr std::uint64_t kRunLockOffset = 0x7FFFFFF0;
 inline constexpr std::uint64_t kTurnOffset = 0x7FFFFFF1;
-// The run whose turn it is shows its progress by moving its lock of this byte after each block:
-// runs waiting for their turn see it move, and wait as long as it does.
-inline constexpr std::uint64_t kPulseOffset = 0x7FFFFFF2;
+// The run whose turn it is shows its progress by moving its lock from one of these two bytes to
+// the other after each block: runs waiting for their turn see it move, and wait as long as it
+// does. Two bytes, one held at a time, so that a look that takes a lock for a moment (where the
+// system has no other) can make a byte seem held, never a move.
+inline constexpr std::uint64_t kPulseOffset = 0x7FFFFFF2;  // and the byte after it
 enum class RunLock : std::uint8_t {
     Taken,
     Busy,         // another run holds it
@@ -69,10 +71,11 @@ RunLock TryTakeTurn(NodeTable& table);
 // turns on a lock of the whole table of another kind, which no lock of bytes keeps out, where the
 // system has one; a run that holds the turn byte takes it too where it can.
 RunLock TryTakeWholeTurn(NodeTable& table);
-// Moves the lock of the pulse byte: taken where this run does not hold it, let go where it does.
+// Moves this run's lock of the pulse to the other byte.
 void ShowProgress(NodeTable& table);
-// The lock of the pulse byte as a waiting run sees it now; Shared where it cannot tell.
-LockSeen PulseSeen(NodeTable& table);
+// Which pulse byte, 1 or 2, is held while the other is not, as a waiting run sees them now; 0
+// where that cannot be told (none held, both, a look that failed).
+std::uint8_t PulseSeen(NodeTable& table);
 
 // A set of node numbers, 1 to 255.
 struct NodeSet {

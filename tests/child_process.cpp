@@ -35,15 +35,18 @@ bool LockByte(int fd, short type, long long start, long long length) {
     return fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-// Until the release pipe speaks: moves the lock of the pulse byte every so often, for a while.
+// Until the release pipe speaks: moves the lock between the pulse bytes every so often, for a
+// while, as a run at work does after each block.
 void Pulse(int fd, int release, const HeldLock& held) {
-    bool locked = false;
+    int pulse = 0;  // the byte held: 0x7FFFFFF2 + pulse - 1, none at first
     for (int waited = 0;; waited += held.pulseEveryMs) {
         pollfd ready{release, POLLIN, 0};
         if (poll(&ready, 1, held.pulseEveryMs) != 0) return;
         if (held.pulseForMs != 0 && waited >= held.pulseForMs) continue;
-        locked = !locked;
-        LockByte(fd, locked ? F_WRLCK : F_UNLCK, 0x7FFFFFF2, 1);
+        const int next = pulse == 1 ? 2 : 1;
+        LockByte(fd, F_WRLCK, 0x7FFFFFF2 + next - 1, 1);
+        if (pulse != 0) LockByte(fd, F_UNLCK, 0x7FFFFFF2 + pulse - 1, 1);
+        pulse = next;
     }
 }
 

@@ -18,7 +18,7 @@ struct HeldLock {
     bool shared = false;  // another program's read lock of the bytes instead
     long long start = 0x7FFFFFF0;
     long long length = 1;  // 0: to the end of any file
-    // A run at work: it holds the turn byte too, and moves its lock of the pulse byte this often,
+    // A run at work: it holds the turn byte too, and moves its lock between the pulse bytes this often,
     // for pulseForMs (0: until it lets go), then no more, as a run that hangs.
     int pulseEveryMs = 0;
     int pulseForMs = 0;
