@@ -68,14 +68,48 @@ void ShowPassedOver(Console& console, const MessageFiles& files, const NodeSet& 
     }
 }
 
-// Waits for the turn of this run, kRunLockWaitMs by the clock at most however busy the machine
-// is, and not once the process is asked to end: a run that never lets go, or a file system
-// without locks, must not stop the node.
+// How a waiting run tells the run at work from one that hangs: the run whose turn it is moves its
+// lock between the pulse bytes after every block it sends, so a wait lasts as long as the work does,
+// however long the answer file. Where nothing moves for kRunLockWaitMs by the clock (however busy
+// the machine is), the holder is taken to hang, and the run goes on without its turn; at once once
+// the process is asked to end. A run that never lets go, or a file system without locks, must not
+// stop the node.
+struct TurnWait {
+    std::uint64_t lastSign = 0;  // when the pulse was last seen to move, or the wait began
+    std::uint8_t pulse = 0;      // the pulse byte last seen held
+};
+
+bool GoOnWaiting(NodeTable& table, TurnWait& wait) {
+    if (TerminationRequested()) return false;
+    const std::uint8_t pulse = PulseSeen(table);
+    const std::uint64_t now = MonotonicMilliseconds();
+    if (pulse != 0 && pulse != wait.pulse) {
+        wait.pulse = pulse;
+        wait.lastSign = now;
+    }
+    if (now - wait.lastSign >= kRunLockWaitMs) return false;
+    PauseBriefly(1);
+    return true;
+}
+
+// Waits for the run byte, which runs of earlier versions take too, and then for the turn byte,
+// which orders the runs that went on without the run byte: another program's lock of it, shared
+// (no run's) or hanging, leaves the runs still taking turns among themselves; and where another
+// program's lock covers the turn byte too, on the whole-table lock of another kind.
 void AwaitTurn(NodeTable& table) {
-    const std::uint64_t start = MonotonicMilliseconds();
-    while (TryLockRuns(table) == RunLock::Busy) {
-        if (MonotonicMilliseconds() - start >= kRunLockWaitMs || TerminationRequested()) return;
-        PauseBriefly(1);
+    TurnWait wait{MonotonicMilliseconds(), PulseSeen(table)};
+    RunLock lock = RunLock::Busy;
+    while ((lock = TryLockRuns(table)) == RunLock::Busy && GoOnWaiting(table, wait)) {
+    }
+    if (lock == RunLock::Unavailable) return;
+    while ((lock = TryTakeTurn(table)) == RunLock::Busy && GoOnWaiting(table, wait)) {
+    }
+    if (lock != RunLock::Shared) {
+        TryTakeWholeTurn(table);
+        return;
+    }
+    // Another program holds every byte: nobody's progress shows, and the wait is the bounded one.
+    while (TryTakeWholeTurn(table) == RunLock::Busy && GoOnWaiting(table, wait)) {
     }
 }
 
@@ -147,6 +181,7 @@ Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
         const DeliveryOutcome delivered =
             DeliverToOccupiedNodes(messages, state.NodeTableFile, state.BroadcastMessage, &state.PassedOver);
         if (Ending e = DeliveryEnding(delivered)) return e;
+        ShowProgress(state.NodeTableFile);
     }
     ShowPassedOver(console, messages, state.PassedOver);
     // Without an answer to send, the file is left as it is.

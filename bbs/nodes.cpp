@@ -75,8 +75,36 @@ void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
 // ends: a file that a killed run left with a cut entry has a size that is a multiple of a page.
 constexpr std::uint32_t kPageSize = 4096;
 
-// How many bytes the last entry of the file lacks; 0 where it ends in a whole entry. Only a file
-// of whole pages can end in a cut entry, so only such a file is walked, from its first entry.
+// The walks that MissingBytes keeps at once; where more are apart, the cut is not certain.
+constexpr int kWalks = 16;
+
+// Starts a walk at the offset, unless one is there already; false where no walk is left.
+bool StartWalk(std::uint64_t (&next)[kWalks], int& walks, std::uint64_t at) {
+    for (int i = 0; i < walks; ++i) {
+        if (next[i] == at) return true;
+    }
+    if (walks == kWalks) return false;
+    next[walks++] = at;
+    return true;
+}
+
+// Ends every walk that has met another: from the same entry on they read the same.
+void JoinWalks(std::uint64_t (&next)[kWalks], int& walks) {
+    for (int i = walks - 1; i > 0; --i) {
+        for (int j = 0; j < i; ++j) {
+            if (next[j] != next[i]) continue;
+            next[i] = next[--walks];
+            break;
+        }
+    }
+}
+
+// How many bytes the last entry of the file lacks; 0 where it ends in a whole entry, or where that
+// is not certain. Only a file of whole pages can end in a cut entry, so only such a file is
+// walked, from its first entry. A write cut short mid-file (the BBS's own, say) tears the file
+// where a page ends, and a walk from the start loses step after it: a walk is started at each
+// page's start too, as a reader that begins there reads, and where one of them finds whole entries
+// up to the end, nothing is certainly cut.
 IoErrorCode MissingBytes(RecordFile& file, std::uint64_t size, std::uint32_t& missing) {
     missing = 0;
     if (size == 0 || size % kPageSize != 0) return kIoOk;
@@ -84,14 +112,22 @@ IoErrorCode MissingBytes(RecordFile& file, std::uint64_t size, std::uint32_t& mi
     // is whole pages, so whole pieces either way.
     constexpr std::uint32_t kPiece = kSmallMemory ? kPageSize / 8 : kPageSize;
     std::uint8_t page[kPiece];
-    std::uint64_t next = 0;  // where the next entry starts
+    std::uint64_t next[kWalks] = {};  // where each walk's next entry starts; the first from the start
+    int walks = 1;
     for (std::uint64_t at = 0; at < size; at += kPiece) {
         std::uint32_t got = 0;
         if (IoErrorCode code = ReadBytesAt(file, at, page, kPiece, got)) return code;
         if (got < kPiece) return kIoOk;  // emptied meanwhile: nothing is cut short any more
-        while (next < at + kPiece) next += 1u + page[next - at];
+        if (at % kPageSize == 0 && !StartWalk(next, walks, at)) return kIoOk;
+        for (int i = 0; i < walks; ++i) {
+            while (next[i] < at + kPiece) next[i] += 1u + page[next[i] - at];
+        }
+        JoinWalks(next, walks);
     }
-    missing = static_cast<std::uint32_t>(next - size);
+    for (int i = 1; i < walks; ++i) {
+        if (next[i] == size) return kIoOk;
+    }
+    missing = static_cast<std::uint32_t>(next[0] - size);
     return kIoOk;
 }
 
@@ -107,11 +143,17 @@ std::uint32_t Completion(std::uint32_t missing, std::uint8_t* bytes) {
     return missing;
 }
 
-// Appends the entry, completing a cut last entry in the same write.
+// Appends the entry, completing a cut last entry in the same write. The size is measured again
+// just before: where it changed, the "cut" entry was a write still landing (the BBS's own send,
+// across a page's end), and nothing is filled in.
 IoErrorCode AppendWhole(RecordFile& file, std::uint64_t size, const CountedString& message) {
     std::uint32_t missing = 0;
     if (IoErrorCode code = MissingBytes(file, size, missing)) return code;
-    if (missing == 0) return AppendEntry(file, StoredForm(message), message.length + 1u);
+    std::uint64_t now = size;
+    if (missing > 0) {
+        if (IoErrorCode code = FileSize(file, now)) return code;
+    }
+    if (missing == 0 || now != size) return AppendEntry(file, StoredForm(message), message.length + 1u);
     std::uint8_t bytes[2 * (kMaxLength + 1)];
     const std::uint32_t fill = Completion(missing, bytes);
     const std::uint8_t* stored = StoredForm(message);
@@ -153,6 +195,17 @@ bool ReadOnward(NodeTable& table, std::uint32_t& records, std::uint32_t& got, Io
     return code == kIoOk && got > 0;
 }
 
+// Tries once for the byte: a byte that another holds shared is held by no run, as runs lock
+// exclusively.
+RunLock TryLockAt(NodeTable& table, std::uint64_t offset) {
+    bool taken = false;
+    if (TryLockBytes(table.file, offset, 1, taken) != kIoOk) return RunLock::Unavailable;
+    if (taken) return RunLock::Taken;
+    LockSeen holder = LockSeen::None;
+    return LockSeenOn(table.file, offset, 1, holder) == kIoOk && holder == LockSeen::Shared ? RunLock::Shared
+                                                                                              : RunLock::Busy;
+}
+
 }  // namespace
 
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
@@ -162,10 +215,34 @@ bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize,
            OpenRecordFile(table.file, name, recordSize, shareMode, Links::Refused) == kIoOk;
 }
 
-RunLock TryLockRuns(NodeTable& table) {
+RunLock TryLockRuns(NodeTable& table) { return TryLockAt(table, kRunLockOffset); }
+
+RunLock TryTakeTurn(NodeTable& table) { return TryLockAt(table, kTurnOffset); }
+
+RunLock TryTakeWholeTurn(NodeTable& table) {
     bool taken = false;
-    if (TryLockBytes(table.file, kRunLockOffset, 1, taken) != kIoOk) return RunLock::Unavailable;
+    if (TryLockWholeFile(table.file, taken) != kIoOk) return RunLock::Unavailable;
     return taken ? RunLock::Taken : RunLock::Busy;
+}
+
+void ShowProgress(NodeTable& table) {
+    // The other byte is taken before this one is let go. A waiting run that looks by taking a lock
+    // for a moment may keep it from being taken: the lock then moves after the next block.
+    const auto next = static_cast<std::uint8_t>(table.pulse == 1 ? 2 : 1);
+    bool taken = false;
+    if (TryLockBytes(table.file, kPulseOffset + next - 1, 1, taken) != kIoOk || !taken) return;
+    if (table.pulse != 0) UnlockBytes(table.file, kPulseOffset + table.pulse - 1, 1);
+    table.pulse = next;
+}
+
+std::uint8_t PulseSeen(NodeTable& table) {
+    bool held[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        LockSeen seen = LockSeen::None;
+        if (LockSeenOn(table.file, kPulseOffset + static_cast<std::uint64_t>(i), 1, seen) != kIoOk) return 0;
+        held[i] = seen != LockSeen::None;
+    }
+    return held[0] == held[1] ? 0 : static_cast<std::uint8_t>(held[0] ? 1 : 2);
 }
 
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,

@@ -32,6 +32,7 @@ inline constexpr bool kSmallMemory = kNodeRecordsAtOnce < kMaxNodes;
 
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
+    std::uint8_t pulse = 0;  // the pulse byte this run holds: 1, 2, or 0 for none
     std::uint8_t records[kNodeRecordsAtOnce * kLargestNodeRecord] = {};  // as the walk last read them
 };
 
@@ -47,16 +48,35 @@ struct MessageFiles {
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
                    NodeTable& table);
 
-// Runs of this program take their turns on one lock: a byte of the node table far beyond any
-// record, which the BBS never reads, so that the lock keeps no BBS out of any file even where
-// locks are mandatory. Held until the process ends.
+// Runs of this program take their turns on locks of bytes of the node table far beyond any
+// record, which the BBS never reads, so that the locks keep no BBS out of any file even where
+// locks are mandatory. Each run holds the run byte, and then the turn byte, until the process
+// ends: the run byte is the one that runs of earlier versions take; the turn byte orders the runs
+// that went on without the run byte (another program's lock on it, or a run that hung).
 inline constexpr std::uint64_t kRunLockOffset = 0x7FFFFFF0;
+inline constexpr std::uint64_t kTurnOffset = 0x7FFFFFF1;
+// The run whose turn it is shows its progress by moving its lock from one of these two bytes to
+// the other after each block: runs waiting for their turn see it move, and wait as long as it
+// does. Two bytes, one held at a time, so that a look that takes a lock for a moment (where the
+// system has no other) can make a byte seem held, never a move.
+inline constexpr std::uint64_t kPulseOffset = 0x7FFFFFF2;  // and the byte after it
 enum class RunLock : std::uint8_t {
     Taken,
     Busy,         // another run holds it
+    Shared,       // another program holds it in a shared lock, which no run takes: no run waits
     Unavailable,  // the file system has no locks: runs cannot take turns
 };
 RunLock TryLockRuns(NodeTable& table);
+RunLock TryTakeTurn(NodeTable& table);
+// Where another program holds even the turn byte (a shared lock of the whole table), runs take
+// turns on a lock of the whole table of another kind, which no lock of bytes keeps out, where the
+// system has one; a run that holds the turn byte takes it too where it can.
+RunLock TryTakeWholeTurn(NodeTable& table);
+// Moves this run's lock of the pulse to the other byte.
+void ShowProgress(NodeTable& table);
+// Which pulse byte, 1 or 2, is held while the other is not, as a waiting run sees them now; 0
+// where that cannot be told (none held, both, a look that failed).
+std::uint8_t PulseSeen(NodeTable& table);
 
 // A set of node numbers, 1 to 255.
 struct NodeSet {

@@ -355,6 +355,27 @@ IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t l
     return SystemTryLock(file.handle, offset, length, taken);
 }
 
+IoErrorCode TryLockWholeFile(RecordFile& file, bool& taken) {
+    taken = false;
+    if (!file.open) return kIoNotOpen;
+    if (StandsIn(file.handle)) {
+        taken = true;
+        return kIoOk;
+    }
+    return SystemTryLockWhole(file.handle, taken);
+}
+
+IoErrorCode UnlockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length) {
+    if (!file.open) return kIoNotOpen;
+    return StandsIn(file.handle) ? kIoOk : SystemUnlock(file.handle, offset, length);
+}
+
+IoErrorCode LockSeenOn(RecordFile& file, std::uint64_t offset, std::uint32_t length, LockSeen& holder) {
+    holder = LockSeen::None;
+    if (!file.open) return kIoNotOpen;
+    return StandsIn(file.handle) ? kIoOk : SystemLockSeen(file.handle, offset, length, holder);
+}
+
 IoErrorCode CloseFile(TextFile& file) {
     if (file.state == TextFile::State::Closed) return kIoNotOpen;
     file.state = TextFile::State::Closed;

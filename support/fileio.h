@@ -140,6 +140,20 @@ IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count)
 // Readers and writers that take no lock are never kept out, as long as the bytes are ones that
 // nobody reads or writes. The lock lasts until the file is closed.
 IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length, bool& taken);
+// Tries once for an exclusive lock of the whole file of another kind, which no lock of bytes keeps
+// out: where another program locks every byte, those who take this lock still take turns. A
+// failure where the system has no such lock (Windows, DOS). Lasts until the file is closed.
+IoErrorCode TryLockWholeFile(RecordFile& file, bool& taken);
+// Lets go of the file's own lock of the bytes.
+IoErrorCode UnlockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length);
+// Who else (another process, or another open of the file) holds a lock on the bytes, as far as
+// the system tells: where it has no look of its own, a lock that is taken and let go at once.
+enum class LockSeen : std::uint8_t {
+    None,
+    Shared,     // a lock that others may share: never a run's
+    Exclusive,
+};
+IoErrorCode LockSeenOn(RecordFile& file, std::uint64_t offset, std::uint32_t length, LockSeen& holder);
 
 IoErrorCode CloseFile(TextFile& file);
 IoErrorCode CloseFile(RecordFile& file);

@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr int kNotSupported = 1;
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
@@ -254,18 +255,47 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
     return code;
 }
 
-IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
-    // Without SHARE (and on DOSBox's drives) DOS has no locks: error 1, function not supported.
-    DosRegisters r;
-    r.ax = 0x5C00;
+namespace {
+
+// INT 21h 5Ch: lock (AL 0) or unlock (AL 1) the bytes.
+bool LockCall(std::uint8_t action, FileHandle handle, std::uint64_t offset, std::uint32_t length, DosRegisters& r) {
+    r.ax = static_cast<std::uint16_t>(0x5C00 | action);
     r.bx = Handle(handle);
     r.cx = static_cast<std::uint16_t>(offset >> 16);
     r.dx = static_cast<std::uint16_t>(offset);
     r.si = static_cast<std::uint16_t>(length >> 16);
     r.di = static_cast<std::uint16_t>(length);
-    taken = DosCall(r);
+    return DosCall(r);
+}
+
+}  // namespace
+
+IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
+    // Without SHARE (and on DOSBox's drives) DOS has no locks: error 1, function not supported.
+    DosRegisters r;
+    taken = LockCall(0, handle, offset, length, r);
     if (taken || r.ax == kLockViolation) return kIoOk;
     return Failure(r);
+}
+
+// DOS has no lock of another kind than its locks of bytes: function not supported.
+IoErrorCode SystemTryLockWhole(FileHandle, bool& taken) {
+    taken = false;
+    return CodeFromSystemError(kNotSupported);
+}
+
+IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length) {
+    DosRegisters r;
+    return LockCall(1, handle, offset, length, r) ? kIoOk : Failure(r);
+}
+
+// DOS has no look at a lock, and no shared locks: the bytes are locked and let go at once.
+IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_t length, LockSeen& holder) {
+    bool taken = false;
+    holder = LockSeen::None;
+    if (IoErrorCode code = SystemTryLock(handle, offset, length, taken)) return code;
+    if (!taken) holder = LockSeen::Exclusive;
+    return taken ? SystemUnlock(handle, offset, length) : kIoOk;
 }
 
 IoErrorCode SystemClose(FileHandle handle) {
@@ -313,7 +343,7 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
 // DOS has no file numbers that would tell two files or directories apart: function not supported.
 IoErrorCode SystemIdentityOf(const char* /*name*/, FileIdentity& identity) {
     identity = {};
-    return CodeFromSystemError(1);
+    return CodeFromSystemError(kNotSupported);
 }
 
 // DOS has no links.

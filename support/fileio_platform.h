@@ -59,6 +59,13 @@ IoErrorCode SystemErase(const char* name);
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);
 // Tries once for an exclusive lock of the bytes; taken is false while another holds it.
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken);
+// Tries once for an exclusive lock of the whole file of a kind that no lock of bytes keeps out
+// (nor is kept out by); a failure where the system has none.
+IoErrorCode SystemTryLockWhole(FileHandle handle, bool& taken);
+// Lets go of the handle's own lock of the bytes.
+IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length);
+// Who else holds a lock on the bytes, told without keeping one.
+IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_t length, LockSeen& holder);
 IoErrorCode SystemClose(FileHandle handle);
 // Hands each entry of the directory to visit until it returns false.
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);

@@ -127,16 +127,65 @@ IoErrorCode SystemErase(const char* name) {
     return RetryOnInterrupt([&] { return sys::unlink(name); }) == 0 ? kIoOk : LastError();
 }
 
-IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
+namespace {
+
+// Where the system has them, locks of the open file description: held until that description is
+// closed. A classic lock belongs to the process and is dropped when it closes any descriptor of the
+// file, which a later change could do without noticing.
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;
+constexpr int kGetLock = F_OFD_GETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+constexpr int kGetLock = F_GETLK;
+#endif
+
+struct flock Bytes(short type, std::uint64_t offset, std::uint32_t length) {
+    struct flock lock{};
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(offset);
     lock.l_len = static_cast<off_t>(length);
-    const int result = RetryOnInterrupt([&] { return sys::lock(Descriptor(handle), &lock); });
+    return lock;
+}
+
+// The command of the description's locks, or the classic one where the kernel is older than the
+// C library (before Linux 3.15 it refuses the command as unknown).
+int LockCall(int fd, int command, int classic, struct flock& lock) {
+    const struct flock asked = lock;
+    const int result = RetryOnInterrupt([&] { return sys::lock(fd, command, &lock); });
+    if (result == 0 || errno != EINVAL || command == classic) return result;
+    lock = asked;
+    return RetryOnInterrupt([&] { return sys::lock(fd, classic, &lock); });
+}
+
+}  // namespace
+
+IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
+    struct flock lock = Bytes(F_WRLCK, offset, length);
+    const int result = LockCall(Descriptor(handle), kSetLock, F_SETLK, lock);
     taken = result == 0;
     if (result == 0 || errno == EAGAIN || errno == EACCES) return kIoOk;
     return LastError();
+}
+
+IoErrorCode SystemTryLockWhole(FileHandle handle, bool& taken) {
+    const int result = RetryOnInterrupt([&] { return sys::lockWhole(Descriptor(handle), LOCK_EX | LOCK_NB); });
+    taken = result == 0;
+    return result == 0 || errno == EWOULDBLOCK ? kIoOk : LastError();
+}
+
+IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length) {
+    struct flock lock = Bytes(F_UNLCK, offset, length);
+    return LockCall(Descriptor(handle), kSetLock, F_SETLK, lock) == 0 ? kIoOk : LastError();
+}
+
+IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_t length, LockSeen& holder) {
+    holder = LockSeen::None;
+    struct flock lock = Bytes(F_WRLCK, offset, length);
+    if (LockCall(Descriptor(handle), kGetLock, F_GETLK, lock) != 0) return LastError();
+    if (lock.l_type != F_UNLCK) holder = lock.l_type == F_RDLCK ? LockSeen::Shared : LockSeen::Exclusive;
+    return kIoOk;
 }
 
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {

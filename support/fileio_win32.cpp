@@ -76,8 +76,6 @@ HANDLE OpenOrCreate(const char* name, const OpenRequest& request) {
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
                        FileIdentity& opened) {
     if ((request.mode & kShareMask) != kDenyNone) return CodeFromSystemError(ERROR_INVALID_PARAMETER);
-    // Appends go to the end of the file by the caller's own positioning: wine does not keep
-    // FILE_APPEND_DATA writes whole between processes.
     const HANDLE file = request.creation == Creation::CreateIfAbsent ? OpenOrCreate(name, request)
                                                                      : OpenAs(name, request, Disposition(request.creation));
     if (file == INVALID_HANDLE_VALUE) {
@@ -176,20 +174,39 @@ IoErrorCode SystemErase(const char* name) {
     return failed;
 }
 
+// Where the entry that a failed write left in part begins: the handle's position, which the write
+// moved to the end of what it wrote, less what landed. False where the position cannot be so.
+bool PartialEntryStart(FileHandle handle, std::uint32_t landed, std::uint64_t& start) {
+    LARGE_INTEGER position{};
+    std::uint64_t size = 0;
+    if (!SetFilePointerEx(Native(handle), LARGE_INTEGER{}, &position, FILE_CURRENT) ||
+        SystemSize(handle, size) != kIoOk) {
+        return false;
+    }
+    const auto end = static_cast<std::uint64_t>(position.QuadPart);
+    start = end - landed;
+    return end >= landed && end <= size;
+}
+
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
-    // Runs of this program append in turns under the run lock; the end is found just before the
-    // one write.
-    std::uint64_t end = 0;
-    if (IoErrorCode code = SystemSize(handle, end)) return code;
+    // The offset FFFFFFFF:FFFFFFFF writes at the end of the file as the system finds it in the
+    // write itself, so that a writer between a size query and the write is never overwritten.
+    // (wine finds the end by a size query of its own just before; there the runs' turns keep
+    // their appends apart.)
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
     while (done < count) {
-        OVERLAPPED at = At(end + done);
+        OVERLAPPED atTheEnd{};
+        atTheEnd.Offset = 0xFFFFFFFF;
+        atTheEnd.OffsetHigh = 0xFFFFFFFF;
         DWORD n = 0;
-        if (!WriteFile(Native(handle), bytes + done, count - done, &n, &at) || n == 0) {
-            const IoErrorCode code = n == 0 && GetLastError() == 0 ? CodeFromSystemError(ERROR_DISK_FULL) : LastError();
+        // The error is read only where the write failed: after one that succeeded it is stale.
+        const BOOL written = WriteFile(Native(handle), bytes + done, count - done, &n, &atTheEnd);
+        if (!written || n == 0) {
+            const IoErrorCode code = written ? CodeFromSystemError(ERROR_DISK_FULL) : LastError();
             // Cut off what landed of the entry; if even that fails, nothing better is left to try.
-            if (done > 0 && SystemTruncate(handle, end) != kIoOk) {
+            std::uint64_t start = 0;
+            if (done > 0 && PartialEntryStart(handle, done, start) && SystemTruncate(handle, start) != kIoOk) {
             }
             return code;
         }
@@ -198,11 +215,50 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
     return kIoOk;
 }
 
-IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
+namespace {
+
+// One try for a lock of the bytes, exclusive or shared; false where another holds it.
+bool TryLockOnce(FileHandle handle, std::uint64_t offset, std::uint32_t length, DWORD kind, IoErrorCode& code) {
     OVERLAPPED at = At(offset);
-    taken = LockFileEx(Native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at) != 0;
-    if (taken || GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) return kIoOk;
-    return LastError();
+    const bool taken = LockFileEx(Native(handle), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at) != 0;
+    const DWORD error = taken ? 0 : GetLastError();
+    code = taken || error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? kIoOk
+                                                                               : CodeFromSystemError(static_cast<int>(error));
+    return taken;
+}
+
+}  // namespace
+
+IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken) {
+    IoErrorCode code = kIoOk;
+    taken = TryLockOnce(handle, offset, length, LOCKFILE_EXCLUSIVE_LOCK, code);
+    return code;
+}
+
+// Windows has no lock of another kind than its locks of bytes.
+IoErrorCode SystemTryLockWhole(FileHandle, bool& taken) {
+    taken = false;
+    return CodeFromSystemError(ERROR_NOT_SUPPORTED);
+}
+
+IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length) {
+    OVERLAPPED at = At(offset);
+    return UnlockFileEx(Native(handle), 0, length, 0, &at) ? kIoOk : LastError();
+}
+
+// Windows has no look at a lock: the bytes are locked and let go at once, exclusively and then,
+// where that is refused, shared.
+IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_t length, LockSeen& holder) {
+    holder = LockSeen::None;
+    IoErrorCode code = kIoOk;
+    if (TryLockOnce(handle, offset, length, LOCKFILE_EXCLUSIVE_LOCK, code)) return SystemUnlock(handle, offset, length);
+    if (code != kIoOk) return code;
+    if (!TryLockOnce(handle, offset, length, 0, code)) {
+        holder = LockSeen::Exclusive;
+        return code;
+    }
+    holder = LockSeen::Shared;
+    return SystemUnlock(handle, offset, length);
 }
 
 IoErrorCode SystemClose(FileHandle handle) {

@@ -111,15 +111,14 @@ int TerminationRequested() {
 void EndAsRequested(int request) { ExitToDos(static_cast<std::uint8_t>(128 + request)); }
 
 void PauseBriefly(std::uint32_t milliseconds) {
-    // The BIOS wait of AT machines counts microseconds; without it, one tick of the timer.
-    const std::uint32_t microseconds = milliseconds * 1000;
-    DosRegisters r;
-    r.ax = 0x8600;
-    r.cx = static_cast<std::uint16_t>(microseconds >> 16);
-    r.dx = static_cast<std::uint16_t>(microseconds);
-    if (SystemServiceCall(r)) return;
-    const std::uint8_t tick = BiosDataByte(0x6C);
-    while (BiosDataByte(0x6C) == tick) {
+    // The BIOS counts timer ticks of 54.9 ms. The first tick may come at once, so the pause waits
+    // for one tick more than the time asked takes, rounded up: at least the time asked.
+    const std::uint32_t ticks = milliseconds / 55 + 2;
+    std::uint8_t last = BiosDataByte(0x6C);
+    for (std::uint32_t moved = 0; moved < ticks;) {
+        const std::uint8_t tick = BiosDataByte(0x6C);
+        moved += static_cast<std::uint8_t>(tick - last);
+        last = tick;
     }
 }
 

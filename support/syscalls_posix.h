@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +43,10 @@ inline ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 }
 inline int fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 inline int stat(const char* path, struct stat* status) { return ::stat(path, status); }
-// Tries once for the lock; never waits.
-inline int lock(int fd, struct flock* lock) { return ::fcntl(fd, F_SETLK, lock); }
+// A lock command that never waits (a set or a get, of either kind of record lock).
+inline int lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+// A lock of the whole file that record locks neither keep out nor are kept out by (flock).
+inline int lockWhole(int fd, int operation) { return ::flock(fd, operation); }
 inline off_t lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 inline int close(int fd) { return ::close(fd); }
@@ -66,7 +69,8 @@ ssize_t write(int fd, const void* buffer, size_t count);
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset);
 int fstat(int fd, struct stat* status);
 int stat(const char* path, struct stat* status);
-int lock(int fd, struct flock* lock);
+int lock(int fd, int command, struct flock* lock);
+int lockWhole(int fd, int operation);
 off_t lseek(int fd, off_t offset, int whence);
 int ftruncate(int fd, off_t length);
 int close(int fd);

@@ -296,6 +296,78 @@ TEST(KilledRuns, CompletionOfACutEntryForEveryGap) {
     }
 }
 
+// The BBS's own send in flight across a page end: the file stands at the page's end with its
+// last entry half written when the run walks it, and the rest lands before the run writes. The
+// run measures the size again just before its write and sees the send go on: no filler, so the
+// send reads whole and the run's entry after it.
+TEST(KilledRuns, SendInFlightAcrossAPageEndGetsNoFiller) {
+    std::mt19937 random(7);
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", kJoe);
+    const std::string send = Entry("|15Ann: " + std::string(120, 's'));
+    const std::string before = NearAPageEnd(random, 40);
+    bbs.Write("node/MESSAGE.1", before + send.substr(0, 40));
+    bbs.Write("rest", send.substr(40));
+    ASSERT_EQ(ReadFile(bbs / "node/MESSAGE.1").size(), 4096u);
+    // The size query after the walk: the one the run makes just before its write.
+    const std::string log = bbs / "fault.log";
+    BbsTree dry;
+    dry.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    dry.Write("ans/YLLIX1.ASW", kJoe);
+    dry.Write("node/MESSAGE.1", before + send.substr(0, 40));
+    FaultsRun(dry.path(), {{"YELLIX_FAULT_LOG", dry / "fault.log"}});
+    const std::size_t measured = CallNumber(ReadFile(dry / "fault.log"), "fstat MESSAGE.1 2");
+    ASSERT_GT(measured, 0u);
+    const YellixRun r = FaultsRun(
+        bbs.path(), {{"YELLIX_FAULT_APPEND", std::to_string(measured) + ":" + (bbs / "rest") + ":" + (bbs / "node/MESSAGE.1")},
+                     {"YELLIX_FAULT_LOG", log}});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), before + send + Entry(kJoeLine));
+}
+
+// A file of whole pages is walked for a cut entry at its end only where the cut is certain. Torn
+// in its middle where a page ends (a send cut short there, the BBS's own), a walk from the start
+// loses step and finds a "cut" at the end; read from the tear on, the file is whole entries, so
+// nothing is filled in. A cut at the end of a second page, with no tear, is completed as ever.
+TEST(KilledRuns, FillerOnlyWhereTheCutIsCertain) {
+    std::mt19937 random(11);
+    // Whole entries of exactly this many bytes.
+    auto whole = [&](std::size_t size) {
+        std::string bytes;
+        while (size - bytes.size() > 256) bytes += Entry("^2later " + std::string(40 + random() % 150, 'l'));
+        return bytes + Entry(std::string(size - bytes.size() - 1, 'g'));
+    };
+    const std::string cut = Entry(std::string(200, 'c'));
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t missing;  // the bytes a certain cut lacks; 0: nothing to fill in
+    } cases[] = {
+        {"torn mid-file", NearAPageEnd(random, 90) + Entry("|15Ann: " + std::string(200, 't')).substr(0, 90) + whole(4096), 0},
+        {"cut at the end", whole(4096) + whole(4096 - 100) + cut.substr(0, 100), cut.size() - 100},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.file.size(), 8192u) << c.name;
+        ASSERT_FALSE(ParseMessageFile(c.file).whole) << c.name;  // the walk from the start finds a cut
+        ASSERT_EQ(ReadFrom(c.file, 4096).whole, c.missing == 0) << c.name;
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+        bbs.Write("ans/YLLIX1.ASW", kJoe);
+        bbs.Write("node/MESSAGE.1", c.file);
+        const YellixRun r(bbs.path(), {"1"});
+        EXPECT_EQ(r.run.exitStatus, 0) << c.name;
+        const std::string after = ReadFile(bbs / "node/MESSAGE.1");
+        EXPECT_EQ(after.substr(0, 8192), c.file) << c.name;
+        EXPECT_EQ(after.size(), 8192 + c.missing + kJoeLine.size() + 1) << c.name;
+        EXPECT_EQ(after.substr(after.size() - kJoeLine.size() - 1), Entry(kJoeLine)) << c.name;
+        if (c.missing > 0) {
+            EXPECT_TRUE(ParseMessageFile(after).whole) << c.name;
+        }
+        EXPECT_TRUE(ReadFrom(after, 4096).whole) << c.name;
+    }
+}
+
 // An answer file that may only be read, in a directory the run may write: the reset erases it and
 // creates it again empty, as the BBS's own reset did, so its answers go out once.
 TEST(ReadOnlyAnswerFile, IsDeliveredOnceAndLeftEmpty) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -295,6 +296,35 @@ TEST_F(UnderDosBox, CtrlCBeforeTheFileWorkEndsTheRunUntouched) {
     EXPECT_FALSE(bbs.Exists("RG/NODE/MESSAGE.1"));
     EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIX1.ASW"), kAnswers);
     ExpectScreen(run.screen, RunScreen(), 3, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pause that gives the BBS's rename its grace waits at least the time asked, by the BIOS's
+// tick count and by the host's clock: a session that pauses 3 s lasts at least 2 s longer than
+// one that does not pause.
+TEST_F(UnderDosBox, PauseWaitsAtLeastTheTimeAsked) {
+    auto ticks = [](const std::string& counts, std::size_t at) {
+        std::uint32_t count = 0;
+        for (int i = 3; i >= 0; --i) count = count << 8 | static_cast<unsigned char>(counts[at + i]);
+        return count;
+    };
+    struct Pause {
+        int milliseconds;
+        double seconds = 0;  // the session's, by the host's clock
+    } pauses[] = {{0}, {3000}, {1000}};
+    for (Pause& p : pauses) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string counts = RunProbeUnderDosBox("PAUSE " + std::to_string(p.milliseconds) + " D:\\TICKS.BIN", "TICKS.BIN");
+        p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(counts.size(), 8u) << p.milliseconds;
+        const std::uint32_t waited = ticks(counts, 4) - ticks(counts, 0);
+        EXPECT_GE(waited * 54.925, p.milliseconds) << p.milliseconds;  // 18.2 ticks a second
+        EXPECT_LE(waited, static_cast<std::uint32_t>(p.milliseconds / 54.925 + 3)) << p.milliseconds;
+    }
+    EXPECT_GE(pauses[1].seconds - pauses[0].seconds, 2.0);
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ void RunDosBox(const std::string& config, const std::string& directory) {
     if (child < 0 || waitpid(child, &status, 0) != child) throw std::runtime_error("dosbox did not run");
 }
 
+// Runs D:\RUN.BAT of the directory, which DOSBox has as drive D:, with C: standing for the drive.
+void RunBatch(const TempDir& d, const std::string& drive) {
+    d.Write("dosbox.conf", "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
+                               drive + "\"\nmount d \"" + d.path() + "\"\ncall D:\\RUN.BAT\nexit\n");
+    RunDosBox(d / "dosbox.conf", d.path());
+}
+
 }  // namespace
 
 std::string DosScreen::Row(int row) const {
@@ -57,6 +64,14 @@ std::string DosProgram() {
     return program ? program : "";
 }
 
+std::string RunProbeUnderDosBox(const std::string& words, const std::string& result) {
+    TempDir d;
+    std::filesystem::copy_file(std::filesystem::path(DosProgram()).parent_path() / "PROBE.COM", d / "PROBE.COM");
+    d.Write("RUN.BAT", "@echo off\r\nD:\\PROBE.COM " + words + "\r\n");
+    RunBatch(d, d.path());
+    return d.Exists(result) ? ReadFile(d / result) : "";
+}
+
 DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail,
                       bool ctrlC) {
     TempDir d;
@@ -66,9 +81,7 @@ DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, co
     d.Write("RUN.BAT", "@echo off\r\nC:\r\ncd \\" + directory + "\r\n" + (ctrlC ? "D:\\PROBE.COM CTRLC\r\n" : "") +
                            "D:\\YELLIX.COM " + tail + " > D:\\OUT.TXT\r\n" + StatusLadder() +
                            "D:\\PROBE.COM SCREEN D:\\SCREEN.BIN\r\n");
-    d.Write("dosbox.conf", "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
-                               drive + "\"\nmount d \"" + d.path() + "\"\ncall D:\\RUN.BAT\nexit\n");
-    RunDosBox(d / "dosbox.conf", d.path());
+    RunBatch(d, drive);
     DosRun run;
     if (d.Exists("STATUS.TXT")) run.exitStatus = std::atoi(ReadFile(d / "STATUS.TXT").c_str());
     if (d.Exists("OUT.TXT")) run.standardOutput = ReadFile(d / "OUT.TXT");

@@ -36,3 +36,7 @@ std::string DosProgram();
 // keyboard's buffer when the run starts.
 DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail,
                       bool ctrlC = false);
+
+// Runs "PROBE.COM words" under DOSBox in a directory of its own, drive D:; gives the file of that
+// name that it wrote there (empty where it wrote none).
+std::string RunProbeUnderDosBox(const std::string& words, const std::string& result);

@@ -3,7 +3,8 @@
 // end, YELLIX_FAULT_LOG gets every call made, one a line ("kind file ordinal [open mode]"), and
 // the one that was hit. YELLIX_FAULT_SWAP="N:FROM:TO" renames FROM over TO just before the N-th
 // call, as another program may do between two steps of a run; several such, apart by ";", each
-// at its own call. YELLIX_FAULT_SIGNAL="N:S" sends
+// at its own call. YELLIX_FAULT_APPEND="N:FROM:TO" appends FROM's bytes to TO just before the
+// N-th call, as another writer's send that lands then. YELLIX_FAULT_SIGNAL="N:S" sends
 // the process signal S just before the N-th call.
 #include <cerrno>
 #include <csignal>
@@ -27,6 +28,7 @@ struct Injector {
         std::string from, to;
     };
     std::vector<Swap> swaps;
+    std::vector<Swap> appends;
     long signalAt = 0;
     int signal = 0;
     std::string fired;
@@ -44,18 +46,33 @@ struct Injector {
             signalAt = std::strtol(request, nullptr, 10);
             signal = std::atoi(std::strchr(request, ':') + 1);
         }
-        if (const char* swap = std::getenv("YELLIX_FAULT_SWAP")) {
-            std::string rest = swap;
-            while (!rest.empty()) {
-                const std::size_t end = rest.find(';');
-                const std::string text = rest.substr(0, end);
-                rest = end == std::string::npos ? "" : rest.substr(end + 1);
-                const std::size_t first = text.find(':');
-                const std::size_t second = text.find(':', first + 1);
-                swaps.push_back({std::strtol(text.c_str(), nullptr, 10), text.substr(first + 1, second - first - 1),
-                                 text.substr(second + 1)});
-            }
+        swaps = Swaps(std::getenv("YELLIX_FAULT_SWAP"));
+        appends = Swaps(std::getenv("YELLIX_FAULT_APPEND"));
+    }
+
+    // "N:FROM:TO", several apart by ";".
+    static std::vector<Swap> Swaps(const char* text) {
+        std::vector<Swap> found;
+        std::string rest = text ? text : "";
+        while (!rest.empty()) {
+            const std::size_t end = rest.find(';');
+            const std::string one = rest.substr(0, end);
+            rest = end == std::string::npos ? "" : rest.substr(end + 1);
+            const std::size_t first = one.find(':');
+            const std::size_t second = one.find(':', first + 1);
+            found.push_back({std::strtol(one.c_str(), nullptr, 10), one.substr(first + 1, second - first - 1),
+                             one.substr(second + 1)});
         }
+        return found;
+    }
+
+    static void AppendFile(const std::string& from, const std::string& to) {
+        FILE* in = std::fopen(from.c_str(), "rb");
+        FILE* out = std::fopen(to.c_str(), "ab");
+        if (!in || !out) std::abort();
+        for (int c; (c = std::fgetc(in)) != EOF;) std::fputc(c, out);
+        std::fclose(in);
+        std::fclose(out);
     }
 
     ~Injector() {
@@ -73,6 +90,9 @@ struct Injector {
         ++calls;
         for (const Swap& swap : swaps) {
             if (calls == swap.at && std::rename(swap.from.c_str(), swap.to.c_str()) != 0) std::abort();
+        }
+        for (const Swap& append : appends) {
+            if (calls == append.at) AppendFile(append.from, append.to);
         }
         if (calls == signalAt) kill(getpid(), signal);
         const std::string key = std::string(kind) + " " + name;
@@ -170,8 +190,12 @@ int stat(const char* path, struct stat* status) {
     return ::stat(path, status);
 }
 
-int lock(int fd, struct flock* lock) {
-    return Simple("lock", fd, [&] { return ::fcntl(fd, F_SETLK, lock); });
+int lock(int fd, int command, struct flock* lock) {
+    return Simple("lock", fd, [&] { return ::fcntl(fd, command, lock); });
+}
+
+int lockWhole(int fd, int operation) {
+    return Simple("lock", fd, [&] { return ::flock(fd, operation); });
 }
 
 off_t lseek(int fd, off_t offset, int whence) {

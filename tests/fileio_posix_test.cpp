@@ -182,6 +182,49 @@ TEST(Locking, BytesBeyondTheEndKeepOnlyOtherLockersOut) {
     EXPECT_EQ(after, 0);
 }
 
+// The lock belongs to the open file: closing another descriptor of the same file, as any later
+// open and close of it in the process does, keeps it (a classic POSIX lock would be dropped). What
+// another process sees of it, and of a lock let go.
+TEST(Locking, LockIsKeptWhenAnotherOpenOfTheFileIsClosed) {
+    TempDir dir;
+    dir.Write("t", "record");
+    const std::string path = dir / "t";
+    RecordFile holder;
+    ASSERT_EQ(OpenRecordFile(holder, Name(path), 1, kReadWriteDenyNone), kIoOk);
+    bool taken = false;
+    ASSERT_EQ(TryLockBytes(holder, 0x7FFFFFF0, 2, taken), kIoOk);
+    ASSERT_TRUE(taken);
+    RecordFile again;
+    ASSERT_EQ(OpenRecordFile(again, Name(path), 1, kReadWriteDenyNone), kIoOk);
+    ASSERT_EQ(CloseFile(again), kIoOk);
+    ASSERT_EQ(UnlockBytes(holder, 0x7FFFFFF1, 1), kIoOk);
+    const int other = InChild([&] {
+        RecordFile file;
+        if (OpenRecordFile(file, Name(path), 1, kReadWriteDenyNone) != kIoOk) return 1;
+        LockSeen seen = LockSeen::None;
+        if (LockSeenOn(file, 0x7FFFFFF0, 1, seen) != kIoOk || seen != LockSeen::Exclusive) return 2;
+        if (LockSeenOn(file, 0x7FFFFFF1, 1, seen) != kIoOk || seen != LockSeen::None) return 3;  // let go
+        bool got = true;
+        if (TryLockBytes(file, 0x7FFFFFF0, 1, got) != kIoOk || got) return 4;
+        // Another program's read lock is seen as shared.
+        struct flock read {};
+        read.l_type = F_RDLCK;
+        read.l_whence = SEEK_SET;
+        read.l_start = 0x7FFFFFF1;
+        read.l_len = 1;
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0 || fcntl(fd, F_SETLK, &read) != 0) return 5;
+        return InChild([&] {
+            RecordFile look;
+            LockSeen shared = LockSeen::None;
+            if (OpenRecordFile(look, Name(path), 1, kReadWriteDenyNone) != kIoOk) return 6;
+            return LockSeenOn(look, 0x7FFFFFF1, 1, shared) == kIoOk && shared == LockSeen::Shared ? 0 : 7;
+        });
+    });
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(CloseFile(holder), kIoOk);
+}
+
 TEST(Appending, EntryThatLandsOnlyInPartIsCutOff) {
     TempDir dir;
     dir.Write("m", std::string(10, 'e'));

@@ -2,8 +2,11 @@
 // program before it left it into FILE: the rows, the columns, the cursor's row and column (a byte
 // each), then every cell of the active page, its character and its attribute. "PROBE.COM CTRLC"
 // puts a Ctrl-C into the keyboard's buffer, as if it were typed, for the program after it.
+// "PROBE.COM PAUSE MS FILE" writes the BIOS tick count before and after the run's pause of MS
+// milliseconds into FILE, four bytes each, least significant first.
 #include <cstdint>
 
+#include "support/process.h"
 #include "support/syscalls_dos.h"
 
 namespace {
@@ -58,7 +61,31 @@ int WriteScreen(const char* name) {
     return 0;
 }
 
+void TickCount(std::uint8_t* count) {
+    for (int i = 0; i < 4; ++i) count[i] = BiosDataByte(static_cast<std::uint16_t>(0x6C + i));
+}
+
+int WritePause(const char* milliseconds, const char* name) {
+    std::uint32_t pause = 0;
+    for (; *milliseconds >= '0' && *milliseconds <= '9'; ++milliseconds) pause = pause * 10 + (*milliseconds - '0');
+    std::uint8_t counts[8];
+    TickCount(counts);
+    PauseBriefly(pause);
+    TickCount(counts + 4);
+    DosRegisters r;
+    r.ax = 0x3C00;
+    r.dx = Near(name);
+    if (!DosCall(r)) return 3;
+    const std::uint16_t file = r.ax;
+    if (!WriteAll(file, counts, sizeof counts)) return 4;
+    r = {};
+    r.ax = 0x3E00;
+    r.bx = file;
+    return DosCall(r) ? 0 : 5;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && Is(argv[1], "PAUSE")) return WritePause(argv[2], argv[3]);
     if (argc == 3 && Is(argv[1], "SCREEN")) return WriteScreen(argv[2]);
     if (argc == 2 && Is(argv[1], "CTRLC")) {
         DosRegisters r;

@@ -139,6 +139,128 @@ TEST(RunLock, HolderThatNeverLetsGoDelaysARunOnlyAFewSeconds) {
     EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
 }
 
+// A run at work past the bounded wait: the waiting run waits as long as the pulse moves, and then
+// finds the file as the other left it. One whose pulse stops (a run that hangs) delays it the
+// bounded wait after the last move, and no more.
+TEST(RunLock, WaitLastsAsLongAsTheHolderShowsProgress) {
+    struct Case {
+        const char* name;
+        int pulseForMs;  // 0: until it lets go, after 7 s
+    } cases[] = {{"working", 0}, {"hanging after 2 s", 2000}};
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({4}));
+        bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe", "d", "once"));
+        const std::string answers = bbs / "ans/YLLIX1.ASW";
+        HeldLock working;
+        working.pulseEveryMs = 50;
+        working.pulseForMs = c.pulseForMs;
+        LockHolder other(bbs / "node/MULTNODE.DAT", [&] { std::filesystem::resize_file(answers, 0); }, working);
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t run = StartRun(bbs.path(), "1");
+        int status = 0;
+        // Past the bounded wait from the start: a wait that lasts only that long has ended by now.
+        usleep(5800000);
+        EXPECT_EQ(waitpid(run, &status, WNOHANG), 0) << c.name << ": the run did not wait";
+        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1")) << c.name;
+        if (c.pulseForMs == 0) {
+            usleep(1200000);
+            other.LetGo();
+            EXPECT_EQ(ExitStatusOf(run), 0) << c.name;
+            EXPECT_FALSE(bbs.Exists("node/MESSAGE.1")) << c.name;  // nothing left to send
+        } else {
+            EXPECT_EQ(ExitStatusOf(run), 0) << c.name;
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_LT(seconds, 9.0) << c.name;  // the bounded wait after the last move
+            EXPECT_EQ(ParseMessageFile(ReadFile(bbs / "node/MESSAGE.1")).entries.size(), 1u) << c.name;
+            other.LetGo();
+        }
+        EXPECT_EQ(ReadFile(answers), "") << c.name;
+    }
+}
+
+// The senders of the broadcast lines on a node, in their order.
+std::vector<std::string> SendersOn(const BbsTree& bbs, int node) {
+    const ::MessageFile file = ParseMessageFile(ReadFile(bbs / ("node/MESSAGE." + std::to_string(node))));
+    EXPECT_TRUE(file.whole) << node;
+    std::vector<std::string> senders;
+    for (const std::string& entry : file.entries) {
+        const bool line = entry.rfind("\x07|11u", 0) == 0 && entry.size() > 8 && entry.compare(entry.size() - 3, 3, "%LF") == 0;
+        EXPECT_TRUE(line) << node;
+        senders.push_back(line ? entry.substr(4, entry.find(' ', 4) - 4) : "");
+    }
+    return senders;
+}
+
+// An answer file of this many blocks, from senders u100 on, and their names.
+std::string ManyBlocks(int blocks, std::vector<std::string>& senders) {
+    std::string answers;
+    for (int b = 0; b < blocks; ++b) {
+        answers += AnswerFileOf("u" + std::to_string(100 + b), "d", "block");
+        senders.push_back("u" + std::to_string(100 + b));
+    }
+    return answers;
+}
+
+// Another program's read lock on the run byte keeps every run from it, and no run waits for it:
+// the runs take turns on the turn byte instead, so 16 runs on one answer file send each block
+// once, oldest first. A read lock of the whole table covers the turn byte too: the runs take turns
+// on the whole-table lock of another kind.
+TEST(RunLock, AnotherProgramsReadLockLeavesTheRunsTakingTurns) {
+    constexpr int kBlocks = 40;
+    constexpr int kSameWord = 16;
+    constexpr int kFewNodes = 16;
+    struct Case {
+        const char* name;
+        long long start, length;
+    } cases[] = {{"the run byte", 0x7FFFFFF0, 1}, {"the whole table", 0, 0}};
+    for (const Case& c : cases) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kFewNodes, 3)));
+        std::vector<std::string> expected;
+        bbs.Write("ans/YLLIXsame.ASW", ManyBlocks(kBlocks, expected));
+        HeldLock read;
+        read.shared = true;
+        read.start = c.start;
+        read.length = c.length;
+        LockHolder reader(bbs / "node/MULTNODE.DAT", [] {}, read);
+        EXPECT_EQ(RunAllAtOnce(bbs.path(), std::vector<std::vector<std::string>>(kSameWord, {YELLIX_PATH, "same"})),
+                  kSameWord) << c.name;
+        for (int node = 1; node <= kFewNodes; ++node) EXPECT_EQ(SendersOn(bbs, node), expected) << c.name << node;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIXsame.ASW"), "") << c.name;
+    }
+}
+
+// A long answer file takes the run longer than the bounded wait: a second run started 0.2 s later
+// waits as long as the first shows its progress, and then finds the file empty. Every block once on
+// every node of a full table.
+TEST(RunLock, SecondRunWaitsAsLongAsTheFirstWorks) {
+    constexpr int kBlocks = 3000;
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kNodes, 1)));
+    std::vector<std::string> expected;
+    bbs.Write("ans/YLLIX1.ASW", ManyBlocks(kBlocks, expected));
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t first = StartRun(bbs.path(), "1");
+    usleep(200000);
+    const pid_t second = StartRun(bbs.path(), "1");
+    EXPECT_EQ(ExitStatusOf(first), 0);
+    EXPECT_EQ(ExitStatusOf(second), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int twice = 0;
+    for (int node = 1; node <= kNodes; ++node) {
+        const std::vector<std::string> senders = SendersOn(bbs, node);
+        EXPECT_EQ(senders.size(), expected.size()) << node;
+        twice += senders.size() > expected.size() ? static_cast<int>(senders.size() - expected.size()) : 0;
+    }
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(SendersOn(bbs, 1), expected);
+    EXPECT_EQ(SendersOn(bbs, kNodes), expected);
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+    std::cout << "long run and a second: " << kBlocks << " blocks at " << kNodes << " nodes in " << seconds
+              << " s, " << twice << " entries twice\n";
+}
+
 // Plays the BBS on the nodes: reads message files from the start, as a node does after logon,
 // and now and then deletes or empties one, as the BBS does before each logon. Its counts live in
 // memory shared with the test.

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <set>
 
 #include "tests/child_process.h"
@@ -171,6 +173,41 @@ TEST_F(UnderWine, ManyRunsAtOnce) {
         EXPECT_EQ(file.entries.size(), static_cast<std::size_t>(kRuns)) << node;
         EXPECT_EQ(entries.size(), static_cast<std::size_t>(kRuns)) << node;
     }
+}
+
+// A second run 0.2 s after the first, on an answer file that takes the first longer than the
+// bounded wait under wine: the second waits while the first shows its progress, and each block
+// reaches every node once.
+TEST_F(UnderWine, SecondRunWaitsAsLongAsTheFirstWorks) {
+    constexpr int kBlocks = 200;
+    constexpr int kNodes = 255;
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kNodes, 1)));
+    std::string answers;
+    std::vector<std::string> senders;
+    for (int b = 0; b < kBlocks; ++b) {
+        answers += AnswerFileOf("u" + std::to_string(100 + b), "d", "block");
+        senders.push_back(ExpectedLine("u" + std::to_string(100 + b), "says", "block"));
+    }
+    bbs.Write("ans/YLLIX1.ASW", answers);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t first = StartCommand(bbs.path(), {WineRun(), WindowsProgram(), "1"});
+    usleep(200000);
+    const pid_t second = StartCommand(bbs.path(), {WineRun(), WindowsProgram(), "1"});
+    EXPECT_EQ(ExitStatusOf(first), 0);
+    EXPECT_EQ(ExitStatusOf(second), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int twice = 0;
+    for (int node = 1; node <= kNodes; ++node) {
+        const MessageFile file = ParseMessageFile(ReadFile(bbs / ("node/MESSAGE." + std::to_string(node))));
+        EXPECT_TRUE(file.whole) << node;
+        EXPECT_EQ(file.entries, senders) << node;
+        twice += file.entries.size() > senders.size() ? static_cast<int>(file.entries.size() - senders.size()) : 0;
+    }
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+    std::cout << "under wine, a long run and a second: " << kBlocks << " blocks at " << kNodes << " nodes in "
+              << seconds << " s, " << twice << " entries twice\n";
 }
 
 // wine's console draws light grey as the terminal's default colour and shows no blink; the
