@@ -36,3 +36,7 @@ std::string DosProgram();
 // keyboard's buffer when the run starts.
 DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail,
                       bool ctrlC = false);
+
+// Runs the lines as a batch file under DOSBox, C: standing for the host directory drive, as a
+// sysop types them at the DOS prompt.
+void RunBatchUnderDosBox(const std::string& drive, const std::vector<std::string>& lines);
