@@ -154,7 +154,7 @@ TEST_F(DosKit, ReadmeStepsUnderDosBoxThenOneRunThenTheHostCheck) {
     const std::string door = ReadmeMatch(std::regex("^     command D-   options (.+?)  "));
     ASSERT_EQ(door, "YELLIX.COM 1");
     const std::vector<std::string> hostCheck =
-        Commands(ReadmeBetween("On a Linux host", "Linux tells upper"), std::regex(".*"));
+        Commands(ReadmeBetween("On a Linux host", "On Linux the name"), std::regex(".*"));
     ASSERT_EQ(hostCheck.size(), 4u);
     EXPECT_EQ(KitLines("YELLIX.NEW").front(), kPhrase);
 
