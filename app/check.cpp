@@ -233,16 +233,17 @@ bool RawBytes(const CountedString& name, std::string& bytes) {
     return true;
 }
 
-// The traps of text files: line ends of LF alone, and lines longer than the 255 characters kept.
-void CheckLineEnds(Writer& out, std::string_view what, const CountedString& name) {
+// The traps of text files: line ends of LF alone where only CR ends a line, and lines longer than
+// the 255 characters kept.
+void CheckLineEnds(Writer& out, std::string_view what, const CountedString& name, bool lineFeedEnds) {
     std::string bytes;
     if (!RawBytes(name, bytes)) return;
     std::size_t line = 0;
     bool lfAlone = false;
     bool longLine = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) lfAlone = true;
-        if (bytes[i] == '\r' || bytes[i] == '\x1a') {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r') && !lineFeedEnds) lfAlone = true;
+        if (bytes[i] == '\r' || bytes[i] == '\x1a' || (bytes[i] == '\n' && lineFeedEnds)) {
             line = 0;
         } else if (++line == 256) {
             longLine = true;
@@ -416,10 +417,10 @@ void ShowSettings(Findings& f) {
         f.out.Item("drive " + std::string(1, drive.letter) + ": is " + Shown(root));
         if (HasControlByte(root)) {
             f.out.Warn("the \"drive " + std::string(1, drive.letter) + ":\" line holds a control byte, kept in the "
-                       "directory's name (LF line ends put the lines behind it there too)");
+                       "directory's name");
         }
     }
-    CheckLineEnds(f.out, "yellix.cfg", Text("yellix.cfg"));
+    CheckLineEnds(f.out, "yellix.cfg", Text("yellix.cfg"), true);
 }
 
 void ShowConfiguration(Findings& f) {
@@ -596,7 +597,7 @@ void ShowAnswers(Findings& f) {
     reader.name = ran.name;
     if (OpenTextForReading(reader.file, reader.name) != kIoOk) return;
     f.out.Item(Number(reader.file.opened.size) + " bytes");
-    CheckLineEnds(f.out, "the answer file", reader.name);
+    CheckLineEnds(f.out, "the answer file", reader.name, false);
     for (int number = 1; !reader.started || reader.more; ++number) {
         AnswerBlock block;
         if (ReadAnswerBlock(reader, block)) break;

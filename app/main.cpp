@@ -10,14 +10,16 @@ int main(int argc, char** argv) {
     // can be mistaken for them, since a DOS file name holds at most 8 characters before its dot.
     if (const auto status = AnswerStandardOption(
             argc, argv, "yellix",
+            // Lines of at most 79 characters: a DOS screen has 80 columns.
             "usage: yellix WORD\n"
-            "Started by the BBS in its main directory (the one holding RENEGADE.DAT and yellix.cfg):\n"
-            "reads the answer file YLLIX<WORD>.ASW in the BBS's answer directory, appends one broadcast\n"
-            "line per answer to the message file of every occupied node, and empties the answer file.\n"
-            "Draws its banner on the terminal, never on a pipe or a file. yellix-check WORD tells what\n"
-            "a run would do here, changing nothing.\n"
-            "Exit status: 0 after a broadcast and every ending it handles itself; after a \"Runtime\n"
-            "error\" report on standard error, the failure's code.\n")) {
+            "Started by the BBS in its main directory (the one holding RENEGADE.DAT and\n"
+            "yellix.cfg): reads the answer file YLLIX<WORD>.ASW in the BBS's answer\n"
+            "directory, appends one broadcast line per answer to the message file of every\n"
+            "occupied node, and empties the answer file. Draws its banner on the terminal,\n"
+            "never on a pipe or a file. yellix-check WORD tells what a run would do here,\n"
+            "changing nothing (for a DOS emulator's BBS, on its host, with a \"drive\" line).\n"
+            "Exit status: 0 after a broadcast and every ending it handles itself; after a\n"
+            "\"Runtime error\" report on standard error, the failure's code.\n")) {
         return *status;
     }
     static RunState state;

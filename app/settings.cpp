@@ -33,13 +33,13 @@ Ending ReadSettings(CountedString& phrase, DriveMap& drives) {
     if (Ending e = CheckIoResult(OpenTextForReading(file, Text("yellix.cfg")), CheckSite::SettingsOpen)) {
         return e;
     }
-    if (Ending e = CheckIoResult(ReadLine(file, phrase), CheckSite::SettingsRead)) return e;
+    if (Ending e = CheckIoResult(ReadLineOfAnyEnd(file, phrase), CheckSite::SettingsRead)) return e;
     for (;;) {
         bool atEnd = false;
         if (Ending e = CheckIoResult(AtEndOfText(file, atEnd), CheckSite::SettingsAtEnd)) return e;
         if (atEnd) break;
         CountedString line;
-        if (Ending e = CheckIoResult(ReadLine(file, line), CheckSite::SettingsReadFurther)) return e;
+        if (Ending e = CheckIoResult(ReadLineOfAnyEnd(file, line), CheckSite::SettingsReadFurther)) return e;
         ReadDriveLine(line.View(), drives);
     }
     return CheckIoResult(CloseFile(file), CheckSite::SettingsClose);

@@ -1,6 +1,7 @@
 // The program's own settings in "yellix.cfg", in the directory the door is started in: the phrase
 // on the first line and, on the lines after it, where the drives of a DOS emulator are:
 //     drive C: /home/bbs/dos/c
+// A line ends at CR LF, at LF alone or at CR alone, whatever editor wrote the file.
 #pragma once
 
 #include "app/ending.h"

@@ -1,6 +1,7 @@
 #include "app/tool_options.h"
 
 #include "app/broadcast.h"
+#include "support/fileio.h"
 #include "support/process.h"
 
 bool Say(std::string_view text) { return WriteStandardOutput(text.data(), text.size()); }
@@ -8,7 +9,9 @@ bool Say(std::string_view text) { return WriteStandardOutput(text.data(), text.s
 std::optional<int> AnswerStandardOption(int argc, char** argv, std::string_view program, std::string_view help) {
     if (argc != 2) return std::nullopt;
     const std::string_view option = argv[1];
-    if (option == "--help") {
+    // Where DOS paths are the system's own (DOS, Windows), /? and -? are how its users ask.
+    const bool dosHelp = (option == "/?" || option == "-?") && OpensDosPaths();
+    if (option == "--help" || dosHelp) {
         Say(help);
     } else if (option == "--version") {
         // One write, and no heap: the door answers this too.

@@ -1,6 +1,6 @@
 # The DOS build (toolchain cmake/dos.cmake): YELLIX.COM from the same sources as the other builds,
 # PROBE.COM, which the DOSBox tests run after it to read the text screen back, and the kit for
-# DOS sysops: the program, an example YELLIX.CFG, README.TXT, the manual as text and the licence.
+# DOS sysops: the program, example settings, a form, README.TXT, the manual as text and the licence.
 enable_language(ASM)
 
 # The node table is read a few records at a time: code, data, zero-filled storage and the stack
@@ -21,15 +21,25 @@ add_executable(probe tests/probe_dos.cpp ${yellix_dos_start})
 target_link_libraries(probe PRIVATE yellix_core)
 set_target_properties(probe PROPERTIES OUTPUT_NAME PROBE SUFFIX .COM)
 
-# The kit: the program, and the texts in CR LF as DOS editors and TYPE show them.
+# The kit: the program, and the texts in CR LF as DOS editors and TYPE show them. The example
+# settings are YELLIX.NEW, copied to YELLIX.CFG once: a kit unzipped over an installed one never
+# replaces the sysop's own. YLLIX1.INF is a form that works for the word 1.
 install(TARGETS yellix RUNTIME DESTINATION .)
 include(cmake/kit.cmake)
-yellix_kit(TARGET dos-kit DESTINATION .
-           TEXTS examples/yellix.cfg YELLIX.CFG LICENSE LICENSE.TXT packaging/dos/README.TXT README.TXT
+yellix_kit(TARGET dos-kit DESTINATION . PLATFORM dos
+           TEXTS examples/yellix.cfg YELLIX.NEW LICENSE LICENSE.TXT packaging/dos/README.TXT README.TXT
+                 packaging/YLLIX1.INF YLLIX1.INF
            MANUALS doc/yellix.1 YELLIX.TXT)
+# The ZIP's name is a DOS name (8.3), as DOS sysops copy it: ylx16dos.zip for 1.6.
+string(REPLACE "." "" yellix_version_digits ${PROJECT_VERSION})
+set(yellix_dos_zip ylx${yellix_version_digits}dos)
+string(LENGTH ${yellix_dos_zip} yellix_dos_zip_length)
+if(yellix_dos_zip_length GREATER 8)
+  message(FATAL_ERROR "the DOS ZIP's name ${yellix_dos_zip} is longer than 8 characters")
+endif()
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME yellix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_SYSTEM_NAME dos)
+set(CPACK_PACKAGE_FILE_NAME ${yellix_dos_zip})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 include(CPack)

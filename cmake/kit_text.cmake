@@ -1,16 +1,61 @@
-# cmake -DINPUT=file -DOUTPUT=file [-DMANDOC=mandoc] -P kit_text.cmake: writes INPUT with CR LF
-# line ends; with MANDOC, INPUT is a manual page, set as plain ASCII text first, without the
-# backspace overstrikes that stand for bold and underlined letters on a printer.
+# cmake -DINPUT=file -DOUTPUT=file [-DPLATFORM=name] [-DMANDOC=mandoc] [-DLINE_ENDS=LF]
+#       -P kit_text.cmake
+# Writes INPUT with CR LF line ends (LF ends with LINE_ENDS=LF).
+# With PLATFORM (posix, windows or dos), INPUT is one text for every platform: a line
+#     .\" for dos windows
+# starts lines kept only for the platforms it names, up to the next such line; ".\" for all"
+# goes back to lines kept for every platform. The marker lines themselves are dropped.
+# With MANDOC, INPUT is a manual page, set as plain ASCII text, without the backspace overstrikes
+# that stand for bold and underlined letters on a printer.
+cmake_policy(VERSION 3.20)
+file(READ ${INPUT} text)
+string(REPLACE "\r\n" "\n" text "${text}")
+if(PLATFORM)
+  # The lines as a CMake list: semicolons and brackets would split or join list elements.
+  string(ASCII 1 semicolon)
+  string(ASCII 2 open)
+  string(ASCII 3 close)
+  string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "[" "${open}" text "${text}")
+  string(REPLACE "]" "${close}" text "${text}")
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(kept "")
+  set(keep ON)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\.\\\\\" for (.*)$")
+      string(REPLACE " " ";" platforms "${CMAKE_MATCH_1}")
+      if("all" IN_LIST platforms OR PLATFORM IN_LIST platforms)
+        set(keep ON)
+      else()
+        set(keep OFF)
+      endif()
+      foreach(platform IN LISTS platforms)
+        if(NOT platform MATCHES "^(all|posix|windows|dos)$")
+          message(FATAL_ERROR "${INPUT}: no platform \"${platform}\"")
+        endif()
+      endforeach()
+    elseif(keep)
+      string(APPEND kept "${line}\n")
+    endif()
+  endforeach()
+  set(text "${kept}")
+  string(REPLACE "${semicolon}" ";" text "${text}")
+  string(REPLACE "${open}" "[" text "${text}")
+  string(REPLACE "${close}" "]" text "${text}")
+endif()
 if(MANDOC)
-  execute_process(COMMAND ${MANDOC} -T ascii ${INPUT} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  set(source ${OUTPUT}.source)
+  file(WRITE ${source} "${text}")
+  execute_process(COMMAND ${MANDOC} -T ascii ${source} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  file(REMOVE ${source})
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "mandoc cannot set ${INPUT}")
   endif()
   string(ASCII 8 backspace)
   string(REGEX REPLACE ".${backspace}" "" text "${text}")
-else()
-  file(READ ${INPUT} text)
 endif()
-string(REPLACE "\r\n" "\n" text "${text}")
-string(REPLACE "\n" "\r\n" text "${text}")
+if(NOT LINE_ENDS STREQUAL "LF")
+  string(REPLACE "\n" "\r\n" text "${text}")
+endif()
 file(WRITE ${OUTPUT} "${text}")

@@ -194,32 +194,46 @@ IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_
 
 std::uint64_t ConsumedBytes(const TextFile& file) { return file.read - (file.fill - file.position); }
 
-IoErrorCode SkipLine(TextFile& file) {
-    if (file.state != TextFile::State::Reading) return kIoNotOpenForReading;
+namespace {
+
+// Consumes the rest of the line and its end: a CR, a CR LF, or an LF alone where it ends lines.
+IoErrorCode PassLineEnd(TextFile& file, bool lineFeedEnds) {
     int byte = 0;
     for (;;) {
         if (IoErrorCode code = PeekByte(file, byte)) return code;
         if (byte < 0 || byte == kEndOfText) return kIoOk;
         ++file.position;
         if (byte == kCarriageReturn) break;
+        if (byte == kLineFeed && lineFeedEnds) return kIoOk;
     }
     if (IoErrorCode code = PeekByte(file, byte)) return code;
     if (byte == kLineFeed) ++file.position;
     return kIoOk;
 }
 
-IoErrorCode ReadLine(TextFile& file, CountedString& line) {
+IoErrorCode ReadLineEndingAt(TextFile& file, CountedString& line, bool lineFeedEnds) {
     line.length = 0;
     if (file.state != TextFile::State::Reading) return kIoNotOpenForReading;
     int byte = 0;
     while (line.length < kMaxLength) {
         if (IoErrorCode code = PeekByte(file, byte)) return code;
-        if (byte < 0 || byte == kCarriageReturn || byte == kEndOfText) break;
+        if (byte < 0 || byte == kCarriageReturn || byte == kEndOfText || (byte == kLineFeed && lineFeedEnds)) break;
         line.text[line.length++] = static_cast<char>(byte);
         ++file.position;
     }
-    return SkipLine(file);
+    return PassLineEnd(file, lineFeedEnds);
 }
+
+}  // namespace
+
+IoErrorCode SkipLine(TextFile& file) {
+    if (file.state != TextFile::State::Reading) return kIoNotOpenForReading;
+    return PassLineEnd(file, false);
+}
+
+IoErrorCode ReadLine(TextFile& file, CountedString& line) { return ReadLineEndingAt(file, line, false); }
+
+IoErrorCode ReadLineOfAnyEnd(TextFile& file, CountedString& line) { return ReadLineEndingAt(file, line, true); }
 
 IoErrorCode AtEndOfText(TextFile& file, bool& atEnd) {
     atEnd = true;

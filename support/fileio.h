@@ -91,6 +91,9 @@ IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_
 std::uint64_t ConsumedBytes(const TextFile& file);
 // The next line without its line end, cut to 255 characters; empty at the end of the text.
 IoErrorCode ReadLine(TextFile& file, CountedString& line);
+// The same, but an LF alone ends the line too, as CR LF and CR do: for a file that sysops write
+// with any editor, on any system.
+IoErrorCode ReadLineOfAnyEnd(TextFile& file, CountedString& line);
 IoErrorCode SkipLine(TextFile& file);
 // True at the end of the file and at a Ctrl-Z, after which every line is empty.
 IoErrorCode AtEndOfText(TextFile& file, bool& atEnd);

@@ -217,7 +217,11 @@ TEST(SettingsFile, FirstLineIsThePhrase) {
     } cases[] = {
         {"empty file", "", ""},
         {"first line only", "  yells |12loud  \r\nsecond\r\n", "  yells |12loud  "},
-        {"no CR: up to Ctrl-Z", "one\ntwo\x1athree", "one\ntwo"},
+        {"LF alone ends a line", "  one \ntwo\n", "  one "},
+        {"CR alone ends a line", "one\rtwo\r", "one"},
+        {"no line end: up to Ctrl-Z", "one two\x1athree", "one two"},
+        {"LF ends, so 255 are kept from the first line only", std::string(300, 'q') + "\ndrive C: /x\n",
+         std::string(255, 'q')},
         {"longer than 255", std::string(300, 'p') + "\r\nsecond", std::string(255, 'p')},
     };
     for (const Case& c : cases) {

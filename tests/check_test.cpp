@@ -107,7 +107,7 @@ TEST(CheckTool, SetUps) {
           "appends 74 bytes to \"node/MESSAGE.4\"", "empties \"ans/YLLIX1.ASW\"",
           "A run would send 1 line to nodes 2, 4, then empty the answer file."}},
         {"settings with LF line ends", [](CheckTree& t) { t.Write("yellix.cfg", "says\nmore\n"); }, 0,
-         {"warning: yellix.cfg has line ends of LF alone", "phrase: \"says<LF>more<LF>\""}},
+         {"phrase: \"says\"\n", "\"<BEL>|11Joe Sysop says |05(|13Yellix/2 v1.6<0xE2>|05):%lf|14*|10Hello all nodes%LF\""}},
         {"settings with a byte order mark", [](CheckTree& t) { t.Write("yellix.cfg", "\xEF\xBB\xBFsays\r\n"); }, 0,
          {"phrase: \"<0xEF><0xBB><0xBF>says\"", "warning: yellix.cfg starts with a UTF-8 byte order mark"}},
         {"no settings file", [](CheckTree& t) { std::filesystem::remove(t / "yellix.cfg"); }, 1,
@@ -163,10 +163,10 @@ TEST(CheckTool, SetUps) {
              t.Write("yellix.cfg", "says\r\ndrive C: " + (t / "c") + "\r\n"); }, 1,
          {"node directory (node table, message files): stored as \"\\NODE\\\", which cannot be reached: yellix runs in "
           "a directory on no mapped drive, so a path without a drive letter has no drive to be on"}},
-        {"a drive line that keeps an LF", [](CheckTree& t) {
+        {"a drive line that holds a control byte", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
-             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\nmore\n"); }, 1,
-         {"warning: the \"drive C:\" line holds a control byte", "<LF>more<LF>\") cannot be listed"}},
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\vmore\r\n"); }, 1,
+         {"warning: the \"drive C:\" line holds a control byte", "<VT>more\") cannot be listed"}},
     };
     for (const Case& c : cases) {
         CheckTree bbs;

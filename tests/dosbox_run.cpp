@@ -44,14 +44,22 @@ void RunDosBox(const std::string& config, const std::string& directory) {
     if (child < 0 || waitpid(child, &status, 0) != child) throw std::runtime_error("dosbox did not run");
 }
 
-// Runs D:\RUN.BAT of the directory, which DOSBox has as drive D:, with C: standing for the drive.
-void RunBatch(const TempDir& d, const std::string& drive) {
+// Runs D:\RUN.BAT of the directory, which DOSBox has as drive D:, with C: standing for drive.
+void RunBatchIn(const TempDir& d, const std::string& drive) {
     d.Write("dosbox.conf", "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
                                drive + "\"\nmount d \"" + d.path() + "\"\ncall D:\\RUN.BAT\nexit\n");
     RunDosBox(d / "dosbox.conf", d.path());
 }
 
 }  // namespace
+
+void RunBatchUnderDosBox(const std::string& drive, const std::vector<std::string>& lines) {
+    TempDir d;
+    std::string batch = "@echo off\r\n";
+    for (const std::string& line : lines) batch += line + "\r\n";
+    d.Write("RUN.BAT", batch);
+    RunBatchIn(d, drive);
+}
 
 std::string DosScreen::Row(int row) const {
     std::string text;
@@ -68,7 +76,7 @@ std::string RunProbeUnderDosBox(const std::string& words, const std::string& res
     TempDir d;
     std::filesystem::copy_file(std::filesystem::path(DosProgram()).parent_path() / "PROBE.COM", d / "PROBE.COM");
     d.Write("RUN.BAT", "@echo off\r\nD:\\PROBE.COM " + words + "\r\n");
-    RunBatch(d, d.path());
+    RunBatchIn(d, d.path());
     return d.Exists(result) ? ReadFile(d / result) : "";
 }
 
@@ -81,7 +89,7 @@ DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, co
     d.Write("RUN.BAT", "@echo off\r\nC:\r\ncd \\" + directory + "\r\n" + (ctrlC ? "D:\\PROBE.COM CTRLC\r\n" : "") +
                            "D:\\YELLIX.COM " + tail + " > D:\\OUT.TXT\r\n" + StatusLadder() +
                            "D:\\PROBE.COM SCREEN D:\\SCREEN.BIN\r\n");
-    RunBatch(d, drive);
+    RunBatchIn(d, drive);
     DosRun run;
     if (d.Exists("STATUS.TXT")) run.exitStatus = std::atoi(ReadFile(d / "STATUS.TXT").c_str());
     if (d.Exists("OUT.TXT")) run.standardOutput = ReadFile(d / "OUT.TXT");

@@ -40,3 +40,7 @@ DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, co
 // Runs "PROBE.COM words" under DOSBox in a directory of its own, drive D:; gives the file of that
 // name that it wrote there (empty where it wrote none).
 std::string RunProbeUnderDosBox(const std::string& words, const std::string& result);
+
+// Runs the lines as a batch file under DOSBox, C: standing for the host directory drive, as a
+// sysop types them at the DOS prompt.
+void RunBatchUnderDosBox(const std::string& drive, const std::vector<std::string>& lines);

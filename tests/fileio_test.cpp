@@ -20,7 +20,8 @@ constexpr IoErrorCode kInvalidArgument = 87;  // ERROR_INVALID_PARAMETER
 constexpr IoErrorCode kInvalidArgument = EINVAL;
 #endif
 
-std::vector<std::string> ReadLines(const std::string& bytes, int count) {
+std::vector<std::string> ReadLines(const std::string& bytes, int count,
+                                   IoErrorCode (*read)(TextFile&, CountedString&) = ReadLine) {
     TempDir dir;
     dir.Write("t.txt", bytes);
     TextFile file;
@@ -28,7 +29,7 @@ std::vector<std::string> ReadLines(const std::string& bytes, int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
         CountedString line;
-        EXPECT_EQ(ReadLine(file, line), kIoOk);
+        EXPECT_EQ(read(file, line), kIoOk);
         lines.emplace_back(line.View());
     }
     EXPECT_EQ(CloseFile(file), kIoOk);
@@ -57,6 +58,25 @@ TEST(TextFileLines, LineRules) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReadLines(c.bytes, static_cast<int>(c.lines.size())), c.lines) << c.what;
+    }
+}
+
+// The settings' lines: an LF alone ends one too, and CR LF stays one line end.
+TEST(TextFileLines, LinesOfAnyEnd) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"LF alone", "abc\ndef\n", {"abc", "def", ""}},
+        {"CR LF is one line end", "a\r\nb\r\n", {"a", "b", ""}},
+        {"LF CR is two", "a\n\rb", {"a", "", "b"}},
+        {"the three mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"300 characters, then LF", std::string(300, 'L') + "\nafter", {std::string(255, 'L'), "after"}},
+        {"Ctrl-Z still ends the text", "a\n\x1a" "b\n", {"a", "", ""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadLines(c.bytes, static_cast<int>(c.lines.size()), ReadLineOfAnyEnd), c.lines) << c.what;
     }
 }
 

@@ -414,4 +414,21 @@ TEST_F(UnderWine, CheckNamesALinkToADirectoryAtAMessageFilesName) {
     EXPECT_EQ(std::filesystem::read_symlink(bbs / "node/MESSAGE.2").string(), outside / "directory");
 }
 
+// /? and -? answer as --help does, as Windows programs answer them: the same text, status 0, no
+// file touched.
+TEST_F(UnderWine, QuestionMarkOptionsAreTheHelp) {
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    const YellixRun help = RunUnderWine(bbs.path(), {"--help"});
+    ASSERT_EQ(help.screen.Row(0), "usage: yellix WORD");
+    for (const std::string option : {"/?", "-?"}) {
+        const YellixRun r = RunUnderWine(bbs.path(), {option});
+        EXPECT_EQ(r.run.exitStatus, 0) << option;
+        for (int row = 0; row < 12; ++row) EXPECT_EQ(r.screen.Row(row), help.screen.Row(row)) << option << " row " << row;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers) << option;
+        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1")) << option;
+    }
+}
+
 }  // namespace
