@@ -158,14 +158,33 @@ bool ReadOnward(NodeTable& table, std::uint32_t& records, std::uint32_t& got, Io
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
                    NodeTable& table) {
     CountedString name;
-    return HostFileName(nodeDirectory, "MULTNODE.DAT", name) &&
-           OpenRecordFile(table.file, name, recordSize, shareMode) == kIoOk;
+    if (!HostFileName(nodeDirectory, "MULTNODE.DAT", name) ||
+        OpenRecordFile(table.file, name, recordSize, shareMode) != kIoOk) {
+        return false;
+    }
+    // The turn's directories beside it, as DOS names them: only a system without locks makes them.
+    if (!JoinWhole(table.turn, {nodeDirectory.path.View(), nodeDirectory.stem.View(), "YELLIX.RUN"})) table.turn = {};
+    table.takeOver = table.turn;
+    for (int i = 0; i < 3 && table.turn.length > 0; ++i) table.takeOver.text[table.turn.length - 3 + i] = "OLD"[i];
+    return true;
 }
 
 RunLock TryLockRuns(NodeTable& table) {
     bool taken = false;
-    if (TryLockBytes(table.file, kRunLockOffset, 1, taken) != kIoOk) return RunLock::Unavailable;
+    if (TryLockBytes(table.file, kRunLockOffset, 1, taken) == kIoOk) return taken ? RunLock::Taken : RunLock::Busy;
+    // The turn's age is looked at on the first try and on every 32nd after it: a look takes a few
+    // calls more, and DOSBox reads the directory again for it.
+    constexpr std::uint32_t kTriesPerLook = 32;
+    const bool lookAtAge = table.turnTries++ % kTriesPerLook == 0;
+    if (TryTakeTurn(table.turn, table.takeOver, lookAtAge, taken) != kIoOk) return RunLock::Unavailable;
+    table.turnTaken = taken;
     return taken ? RunLock::Taken : RunLock::Busy;
+}
+
+void LetRunsGo(NodeTable& table) {
+    // Where the directory cannot be removed, the next run takes the turn over once it is old.
+    if (table.turnTaken) EndTurn(table.turn);
+    table.turnTaken = false;
 }
 
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,

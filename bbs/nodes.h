@@ -32,6 +32,11 @@ inline constexpr bool kSmallMemory = kNodeRecordsAtOnce < kMaxNodes;
 
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
+    // Where the system has no locks, the turn of runs is a directory beside the table.
+    CountedString turn;
+    CountedString takeOver;
+    bool turnTaken = false;
+    std::uint32_t turnTries = 0;
     std::uint8_t records[kNodeRecordsAtOnce * kLargestNodeRecord] = {};  // as the walk last read them
 };
 
@@ -48,7 +53,9 @@ bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize,
 
 // Runs of this program take their turns on one lock: a byte of the node table far beyond any
 // record, which the BBS never reads, so that the lock keeps no BBS out of any file even where
-// locks are mandatory. Held until the process ends.
+// locks are mandatory. Held until the process ends. Where the system has no locks (DOS without
+// SHARE, DOSBox's drives), the turn is the directory "YELLIX.RUN" beside the table, made by the
+// run that takes it and removed by LetRunsGo.
 inline constexpr std::uint64_t kRunLockOffset = 0x7FFFFFF0;
 enum class RunLock : std::uint8_t {
     Taken,
@@ -56,6 +63,8 @@ enum class RunLock : std::uint8_t {
     Unavailable,  // the file system has no locks: runs cannot take turns
 };
 RunLock TryLockRuns(NodeTable& table);
+// Gives back a turn that is no lock (the directory): at the end of the run's work.
+void LetRunsGo(NodeTable& table);
 
 // A set of node numbers, 1 to 255.
 struct NodeSet {

@@ -131,6 +131,13 @@ IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count)
 // Readers and writers that take no lock are never kept out, as long as the bytes are ones that
 // nobody reads or writes. The lock lasts until the file is closed.
 IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length, bool& taken);
+// Where the system has no locks (DOS without SHARE, DOSBox's drives): one try for the turn that
+// runs take by making the directory name, while another run holds it taken is false. lookAtAge:
+// a turn a dead run left behind is taken over, one take-over at a time by the directory
+// takeOver. A system that has locks has no such turn (a failure).
+IoErrorCode TryTakeTurn(const CountedString& name, const CountedString& takeOver, bool lookAtAge, bool& taken);
+// Gives the turn taken back: its directory is removed.
+IoErrorCode EndTurn(const CountedString& name);
 
 IoErrorCode CloseFile(TextFile& file);
 IoErrorCode CloseFile(RecordFile& file);

@@ -263,4 +263,12 @@ void SystemErrorText(int systemError, char* text, int size) {
     text[i] = '\0';
 }
 
+// fcntl locks work on every file system the run can meet: no turn of directories.
+IoErrorCode SystemTryTurn(const char* /*name*/, const char* /*takeOver*/, bool /*lookAtAge*/, bool& taken) {
+    taken = false;
+    return CodeFromSystemError(ENOSYS);
+}
+
+IoErrorCode SystemEndTurn(const char* /*name*/) { return CodeFromSystemError(ENOSYS); }
+
 bool SystemOpensDosPaths() { return false; }

@@ -252,4 +252,12 @@ void SystemErrorText(int systemError, char* text, int size) {
     if (size > 0) text[n] = '\0';
 }
 
+// LockFileEx works on every volume the run can meet: no turn of directories.
+IoErrorCode SystemTryTurn(const char* /*name*/, const char* /*takeOver*/, bool /*lookAtAge*/, bool& taken) {
+    taken = false;
+    return CodeFromSystemError(ERROR_NOT_SUPPORTED);
+}
+
+IoErrorCode SystemEndTurn(const char* /*name*/) { return CodeFromSystemError(ERROR_NOT_SUPPORTED); }
+
 bool SystemOpensDosPaths() { return true; }
