@@ -164,8 +164,6 @@ bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize,
     }
     // The turn's directories beside it, as DOS names them: only a system without locks makes them.
     if (!JoinWhole(table.turn, {nodeDirectory.path.View(), nodeDirectory.stem.View(), "YELLIX.RUN"})) table.turn = {};
-    table.takeOver = table.turn;
-    for (int i = 0; i < 3 && table.turn.length > 0; ++i) table.takeOver.text[table.turn.length - 3 + i] = "OLD"[i];
     return true;
 }
 
@@ -176,7 +174,7 @@ RunLock TryLockRuns(NodeTable& table) {
     // calls more, and DOSBox reads the directory again for it.
     constexpr std::uint32_t kTriesPerLook = 32;
     const bool lookAtAge = table.turnTries++ % kTriesPerLook == 0;
-    if (TryTakeTurn(table.turn, table.takeOver, lookAtAge, taken) != kIoOk) return RunLock::Unavailable;
+    if (TryTakeTurn(table.turn, lookAtAge, taken) != kIoOk) return RunLock::Unavailable;
     table.turnTaken = taken;
     return taken ? RunLock::Taken : RunLock::Busy;
 }

@@ -34,7 +34,6 @@ struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
     // Where the system has no locks, the turn of runs is a directory beside the table.
     CountedString turn;
-    CountedString takeOver;
     bool turnTaken = false;
     std::uint32_t turnTries = 0;
     std::uint8_t records[kNodeRecordsAtOnce * kLargestNodeRecord] = {};  // as the walk last read them

@@ -339,10 +339,10 @@ IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t l
     return SystemTryLock(file.handle, offset, length, taken);
 }
 
-IoErrorCode TryTakeTurn(const CountedString& name, const CountedString& takeOver, bool lookAtAge, bool& taken) {
+IoErrorCode TryTakeTurn(const CountedString& name, bool lookAtAge, bool& taken) {
     taken = true;  // a look changes nothing, and so has nothing to wait for
     if (look.active) return kIoOk;
-    return SystemTryTurn(SystemName(name).text, SystemName(takeOver).text, lookAtAge, taken);
+    return SystemTryTurn(SystemName(name).text, lookAtAge, taken);
 }
 
 IoErrorCode EndTurn(const CountedString& name) { return look.active ? kIoOk : SystemEndTurn(SystemName(name).text); }

@@ -132,10 +132,11 @@ IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count)
 // nobody reads or writes. The lock lasts until the file is closed.
 IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length, bool& taken);
 // Where the system has no locks (DOS without SHARE, DOSBox's drives): one try for the turn that
-// runs take by making the directory name, while another run holds it taken is false. lookAtAge:
-// a turn a dead run left behind is taken over, one take-over at a time by the directory
-// takeOver. A system that has locks has no such turn (a failure).
-IoErrorCode TryTakeTurn(const CountedString& name, const CountedString& takeOver, bool lookAtAge, bool& taken);
+// runs take by making the directory name (an extension of three characters: the same name with
+// the extension OLD keeps a take-over to one run at a time); while another run holds it, taken
+// is false. lookAtAge: a turn that a dead run left behind is taken over. A system that has locks
+// has no such turn (a failure).
+IoErrorCode TryTakeTurn(const CountedString& name, bool lookAtAge, bool& taken);
 // Gives the turn taken back: its directory is removed.
 IoErrorCode EndTurn(const CountedString& name);
 

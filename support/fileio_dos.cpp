@@ -300,6 +300,7 @@ namespace {
 // (a delivery to 255 nodes takes about 0.14 s in DOSBox at 30,000 cycles), and a run that finds
 // the turn taken goes on without it after 5 s, so a turn found this old was left by a run that died.
 constexpr std::uint32_t kTurnLeftSeconds = 4;
+constexpr std::uint32_t kTakeOverLeftSeconds = 60;
 
 bool MakeDirectory(const char* name) {
     DosRegisters r;
@@ -347,17 +348,38 @@ bool DirectoryTime(const char* name, std::uint32_t& seconds) {
 // One run at a time (the one that made takeOver) compares the turn's time with that of its own
 // new directory, both the file system's times, and takes a turn left long enough over; one gone
 // meanwhile is taken at once.
+// Whether two times are at least seconds apart, either way: a time far ahead is one that the
+// clock was set back from.
+bool Apart(std::uint32_t a, std::uint32_t b, std::uint32_t seconds) { return a + seconds <= b || b + seconds <= a; }
+
+// The DOS clock's date and time (the host's in DOSBox), as DosSeconds counts them.
+std::uint32_t DosClock() {
+    DosRegisters date;
+    date.ax = 0x2A00;  // CX the year, DH the month, DL the day
+    DosCall(date);
+    DosRegisters time;
+    time.ax = 0x2C00;  // CH the hour, CL the minute, DH the second
+    DosCall(time);
+    return DosSeconds(static_cast<std::uint16_t>((date.cx - 1980) << 9 | date.dx),
+                      static_cast<std::uint16_t>((time.cx >> 8) << 11 | (time.cx & 63) << 5 | (time.dx >> 9)));
+}
+
 bool TakeOver(const char* name, const char* takeOver) {
-    if (!MakeDirectory(takeOver)) return false;  // another run is at it
+    DosRegisters r;
+    if (!MakeDirectory(takeOver)) {
+        // Another run is at it, for a few calls; or one died in it: such a directory goes once the
+        // DOS clock, which may differ from the file system's by a little, shows it a minute old.
+        std::uint32_t made = 0;
+        if (DirectoryTime(takeOver, made) && Apart(made, DosClock(), kTakeOverLeftSeconds)) RemoveDirectory(takeOver, r);
+        return false;
+    }
     std::uint32_t now = 0;
     std::uint32_t made = 0;
     bool taken = false;
-    DosRegisters r;
     if (DirectoryTime(takeOver, now)) {
         if (!DirectoryTime(name, made)) {
             taken = MakeDirectory(name);
-        } else if (made + kTurnLeftSeconds <= now || now + kTurnLeftSeconds <= made) {
-            // A time far ahead is one the clock was set back from.
+        } else if (Apart(made, now, kTurnLeftSeconds)) {
             taken = RemoveDirectory(name, r) && MakeDirectory(name);
         }
     }
@@ -370,8 +392,13 @@ bool TakeOver(const char* name, const char* takeOver) {
 // Making a directory is the one step that DOS, a network redirector and DOSBox (the host's own
 // mkdir) each do atomically: it makes the directory or fails where the name exists. A create of
 // a new file (5Bh) would do on DOS, but DOSBox asks whether the name exists and creates it after.
-IoErrorCode SystemTryTurn(const char* name, const char* takeOver, bool lookAtAge, bool& taken) {
+IoErrorCode SystemTryTurn(const char* name, bool lookAtAge, bool& taken) {
     taken = false;
+    char takeOver[kMaxLength + 1];
+    int length = 0;
+    for (; name[length] != '\0' && length < kMaxLength; ++length) takeOver[length] = name[length];
+    for (int i = 0; i < 3 && length >= 3; ++i) takeOver[length - 3 + i] = "OLD"[i];
+    takeOver[length] = '\0';
     for (int again = 0; again < 2; ++again) {
         if (MakeDirectory(name)) {
             taken = true;

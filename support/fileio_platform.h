@@ -54,10 +54,10 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken);
 // The turn of runs where the system has no locks: a directory of the name, which a run makes to
 // take the turn; taken is false while another has it. lookAtAge: a turn left behind by a run
-// that died is taken over once it is older than the system can hold a live one (takeOver names
-// the directory that keeps a take-over to one run at a time). Not supported where locks always
-// work (POSIX, Windows).
-IoErrorCode SystemTryTurn(const char* name, const char* takeOver, bool lookAtAge, bool& taken);
+// that died is taken over once it is older than a live run holds one (a directory of the same
+// name with the extension OLD keeps a take-over to one run at a time). Not supported where locks
+// always work (POSIX, Windows).
+IoErrorCode SystemTryTurn(const char* name, bool lookAtAge, bool& taken);
 // Gives the turn back: the directory goes.
 IoErrorCode SystemEndTurn(const char* name);
 IoErrorCode SystemClose(FileHandle handle);

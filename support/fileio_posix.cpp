@@ -264,7 +264,7 @@ void SystemErrorText(int systemError, char* text, int size) {
 }
 
 // fcntl locks work on every file system the run can meet: no turn of directories.
-IoErrorCode SystemTryTurn(const char* /*name*/, const char* /*takeOver*/, bool /*lookAtAge*/, bool& taken) {
+IoErrorCode SystemTryTurn(const char* /*name*/, bool /*lookAtAge*/, bool& taken) {
     taken = false;
     return CodeFromSystemError(ENOSYS);
 }

@@ -253,7 +253,7 @@ void SystemErrorText(int systemError, char* text, int size) {
 }
 
 // LockFileEx works on every volume the run can meet: no turn of directories.
-IoErrorCode SystemTryTurn(const char* /*name*/, const char* /*takeOver*/, bool /*lookAtAge*/, bool& taken) {
+IoErrorCode SystemTryTurn(const char* /*name*/, bool /*lookAtAge*/, bool& taken) {
     taken = false;
     return CodeFromSystemError(ERROR_NOT_SUPPORTED);
 }

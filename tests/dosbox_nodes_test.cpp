@@ -121,6 +121,15 @@ TEST_F(SeveralDosBoxNodes, FourDosBoxesEachRunning100TimesPutEveryLineOnceWholeI
     EXPECT_EQ(board.TurnLeft(), std::vector<std::string>{});
 }
 
+// Waits until the file exists on the host, at most a minute.
+bool AppearsOnHost(const std::string& path) {
+    for (int i = 0; i < 600; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // Sets the directory's times to seconds ago.
 void MakeOld(const std::string& path, int seconds) {
     const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds);
@@ -128,20 +137,25 @@ void MakeOld(const std::string& path, int seconds) {
 }
 
 // A turn that a dead run left (a DOSBox closed mid-run): the directory, made by hand. An old one
-// is taken over at once; one just made once its time shows it older than a live run holds the
-// turn. Either way the run delivers and leaves nothing behind. One that a live holder keeps
-// (its time kept new) is waited for 5 s, as every build waits for the run lock, and the run then
-// goes on without its turn, leaving the holder's directory alone.
+// (or one dated ahead) is taken over at once; one just made once its time shows it older than a
+// live run holds the turn; one left with the directory of a take-over that died too, once that
+// one is gone by the DOS clock. Each time the run delivers and leaves nothing behind. One that a
+// live holder keeps (its time kept new) is waited for 5 s, as every build waits for the run lock,
+// and the run then goes on without its turn, leaving the holder's directory alone.
 TEST_F(SeveralDosBoxNodes, TurnLeftBehind) {
     struct Case {
         const char* what;
-        int age;       // seconds
+        int age;       // seconds; below 0 a time ahead, as a clock set back leaves it
         bool kept;     // its time kept new while the run waits
+        int takeOver;  // the age of a take-over's directory left as well; 0 for none
         double least;  // seconds the run must have waited at least
     } cases[] = {
-        {"left an hour ago", 3600, false, 0},
-        {"left just now", 0, false, 2},
-        {"held by a live run", 0, true, 5},
+        {"left an hour ago", 3600, false, 0, 0},
+        {"left 40 days ago", 40 * 86400 + 7, false, 0, 0},
+        {"dated an hour ahead", -3600, false, 0, 0},
+        {"left just now", 0, false, 0, 2},
+        {"held by a live run", 0, true, 0, 5},
+        {"left with a take-over's own directory", 3600, false, 7200, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,6 +163,10 @@ TEST_F(SeveralDosBoxNodes, TurnLeftBehind) {
         board.Write("RG/MISC/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
         board.MakeDir("RG/DATA/YELLIX.RUN");
         MakeOld(board / "RG/DATA/YELLIX.RUN", c.age);
+        if (c.takeOver > 0) {
+            board.MakeDir("RG/DATA/YELLIX.OLD");
+            MakeOld(board / "RG/DATA/YELLIX.OLD", c.takeOver);
+        }
         const auto start = std::chrono::steady_clock::now();
         DosRun run;
         {
@@ -172,13 +190,39 @@ TEST_F(SeveralDosBoxNodes, TurnLeftBehind) {
     }
 }
 
-// Waits until the file exists on the host, at most a minute.
-bool AppearsOnHost(const std::string& path) {
-    for (int i = 0; i < 600; ++i) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+
+// A turn left by a run that died in another DOSBox, made after this DOSBox read the table's
+// directory: its search does not show the turn, as its cache of names does not hold it; the run
+// takes it over all the same, since its own take-over directory makes DOSBox read the directory
+// again.
+TEST_F(SeveralDosBoxNodes, TurnLeftByAnotherDosBoxIsTakenOver) {
+    Board board({0, 7});
+    const std::string answers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
+    board.Write("RG/MISC/YLLIX1.ASW", answers);
+    TempDir own;
+    own.Write("A.ASW", answers);
+    DosBox node = StartDosBox(board.path(), own.path(),
+                              "C:\ncd \\RG\n"
+                              "D:\\YELLIX.COM 1 > NUL\n"
+                              "D:\\PROBE.COM FIND C:\\RG\\DATA\\MULTNODE.DAT D:\\TABLE.TXT\n"
+                              "echo ready> D:\\READY.TXT\n"
+                              "D:\\PROBE.COM WAIT D:\\GO.TXT\n"
+                              "D:\\PROBE.COM FIND C:\\RG\\DATA\\YELLIX.RUN D:\\SEEN.TXT\n"
+                              "copy D:\\A.ASW C:\\RG\\MISC\\YLLIX1.ASW > NUL\n"
+                              "D:\\YELLIX.COM 1 > NUL\n"
+                              "echo done> D:\\DONE.TXT\n");
+    ASSERT_TRUE(AppearsOnHost(own / "READY.TXT"));
+    board.MakeDir("RG/DATA/YELLIX.RUN");
+    MakeOld(board / "RG/DATA/YELLIX.RUN", 60);
+    own.Write("GO.TXT", "go");
+    Wait(node);
+    ASSERT_TRUE(own.Exists("DONE.TXT"));
+    EXPECT_EQ(ReadFile(own / "TABLE.TXT"), "found");
+    EXPECT_EQ(ReadFile(own / "SEEN.TXT"), "missing");
+    const std::string line = Entry(ExpectedLine("Joe Sysop", "says", "Hello all nodes"));
+    EXPECT_EQ(ReadFile(board / Board::MessageFile(2)), line + line);
+    EXPECT_EQ(ReadFile(board / "RG/MISC/YLLIX1.ASW"), "");
+    EXPECT_EQ(board.TurnLeft(), std::vector<std::string>{});
 }
 
 // Node 2's BBS at a logon in one DOSBox: it finds its message file by a directory search, deletes

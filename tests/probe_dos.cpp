@@ -3,7 +3,7 @@
 // each), then every cell of the active page, its character and its attribute. "PROBE.COM CTRLC"
 // puts a Ctrl-C into the keyboard's buffer, as if it were typed, for the program after it.
 // "PROBE.COM FIND NAME FILE" searches for NAME as the BBS looks for a node's messages (a
-// find-first, 4Eh) and writes "found" or "missing" into FILE. "PROBE.COM WAIT NAME" waits until a
+// find-first, 4Eh, of files and directories) and writes "found" or "missing" into FILE. "PROBE.COM WAIT NAME" waits until a
 // file of that name opens (at most about a minute), while a test does a step elsewhere.
 #include <cstdint>
 
@@ -43,6 +43,7 @@ int Find(const char* name, const char* file) {
     DosCall(r);
     r = {};
     r.ax = 0x4E00;
+    r.cx = 0x10;  // directories too
     r.dx = Near(name);
     const bool found = DosCall(r);
     return WriteFile(file, found ? "found" : "missing", found ? 5 : 7) ? 0 : 3;
