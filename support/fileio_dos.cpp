@@ -345,9 +345,6 @@ bool DirectoryTime(const char* name, std::uint32_t& seconds) {
     return true;
 }
 
-// One run at a time (the one that made takeOver) compares the turn's time with that of its own
-// new directory, both the file system's times, and takes a turn left long enough over; one gone
-// meanwhile is taken at once.
 // Whether two times are at least seconds apart, either way: a time far ahead is one that the
 // clock was set back from.
 bool Apart(std::uint32_t a, std::uint32_t b, std::uint32_t seconds) { return a + seconds <= b || b + seconds <= a; }
@@ -360,10 +357,14 @@ std::uint32_t DosClock() {
     DosRegisters time;
     time.ax = 0x2C00;  // CH the hour, CL the minute, DH the second
     DosCall(time);
-    return DosSeconds(static_cast<std::uint16_t>((date.cx - 1980) << 9 | date.dx),
-                      static_cast<std::uint16_t>((time.cx >> 8) << 11 | (time.cx & 63) << 5 | (time.dx >> 9)));
+    const auto packedDate = static_cast<std::uint16_t>((date.cx - 1980) << 9 | (date.dx >> 8) << 5 | (date.dx & 31));
+    const auto packedTime = static_cast<std::uint16_t>((time.cx >> 8) << 11 | (time.cx & 63) << 5 | time.dx >> 9);
+    return DosSeconds(packedDate, packedTime);
 }
 
+// One run at a time (the one that made takeOver) compares the turn's time with that of its own
+// new directory, both the file system's times, and takes a turn left long enough over; one gone
+// meanwhile is taken at once.
 bool TakeOver(const char* name, const char* takeOver) {
     DosRegisters r;
     if (!MakeDirectory(takeOver)) {

@@ -149,13 +149,16 @@ TEST_F(SeveralDosBoxNodes, TurnLeftBehind) {
         bool kept;     // its time kept new while the run waits
         int takeOver;  // the age of a take-over's directory left as well; 0 for none
         double least;  // seconds the run must have waited at least
+        std::vector<std::string> left;  // what stays once the run has ended
     } cases[] = {
-        {"left an hour ago", 3600, false, 0, 0},
-        {"left 40 days ago", 40 * 86400 + 7, false, 0, 0},
-        {"dated an hour ahead", -3600, false, 0, 0},
-        {"left just now", 0, false, 0, 2},
-        {"held by a live run", 0, true, 0, 5},
-        {"left with a take-over's own directory", 3600, false, 7200, 0},
+        {"left an hour ago", 3600, false, 0, 0, {}},
+        {"left 40 days ago", 40 * 86400 + 7, false, 0, 0, {}},
+        {"dated an hour ahead", -3600, false, 0, 0, {}},
+        {"left just now", 0, false, 0, 2, {}},
+        {"held by a live run", 0, true, 0, 5, {"RG/DATA/YELLIX.RUN"}},
+        {"left with a take-over's own directory, old", 3600, false, 7200, 0, {}},
+        // A take-over at work, or one that died only seconds ago: no second take-over begins.
+        {"left with a take-over's own directory, new", 3600, false, 10, 5, {"RG/DATA/YELLIX.RUN", "RG/DATA/YELLIX.OLD"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +189,7 @@ TEST_F(SeveralDosBoxNodes, TurnLeftBehind) {
                   Entry(ExpectedLine("Joe Sysop", "says", "Hello all nodes")));
         EXPECT_EQ(ReadFile(board / "RG/MISC/YLLIX1.ASW"), "");
         EXPECT_GE(took.count(), c.least);
-        EXPECT_EQ(board.TurnLeft(), c.kept ? std::vector<std::string>{"RG/DATA/YELLIX.RUN"} : std::vector<std::string>{});
+        EXPECT_EQ(board.TurnLeft(), c.left);
     }
 }
 
