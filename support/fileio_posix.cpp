@@ -263,7 +263,7 @@ void SystemErrorText(int systemError, char* text, int size) {
     text[i] = '\0';
 }
 
-// fcntl locks work on every file system the run can meet: no turn of directories.
+// The lock is this build's only turn: it takes no turn of directories (README.md tells why).
 IoErrorCode SystemTryTurn(const char* /*name*/, bool /*lookAtAge*/, bool& taken) {
     taken = false;
     return CodeFromSystemError(ENOSYS);

@@ -252,7 +252,7 @@ void SystemErrorText(int systemError, char* text, int size) {
     if (size > 0) text[n] = '\0';
 }
 
-// LockFileEx works on every volume the run can meet: no turn of directories.
+// The lock is this build's only turn: it takes no turn of directories (README.md tells why).
 IoErrorCode SystemTryTurn(const char* /*name*/, bool /*lookAtAge*/, bool& taken) {
     taken = false;
     return CodeFromSystemError(ERROR_NOT_SUPPORTED);
