@@ -147,7 +147,10 @@ Ending RunProgram(Console& console, RunState& state, const CommandWords& words) 
     EndLine(console);
     WriteLine(console, RunBanner());
     WriteLine(console, RuleLine());
-    if (Ending e = RunBroadcast(console, state, words.first)) return e;
+    const Ending ending = RunBroadcast(console, state, words.first);
+    // The turn goes with the run's work, however it ended.
+    LetRunsGo(state.NodeTableFile);
+    if (ending) return ending;
     return PlainEnd();
 }
 

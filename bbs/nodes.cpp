@@ -211,11 +211,33 @@ RunLock TryLockAt(NodeTable& table, std::uint64_t offset) {
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
                    NodeTable& table) {
     CountedString name;
-    return HostFileName(nodeDirectory, "MULTNODE.DAT", name) &&
-           OpenRecordFile(table.file, name, recordSize, shareMode, Links::Refused) == kIoOk;
+    if (!HostFileName(nodeDirectory, "MULTNODE.DAT", name) ||
+        OpenRecordFile(table.file, name, recordSize, shareMode, Links::Refused) != kIoOk) {
+        return false;
+    }
+    // The turn's directories beside it, as DOS names them: only a system without locks makes them.
+    if (!JoinWhole(table.turn, {nodeDirectory.path.View(), nodeDirectory.stem.View(), "YELLIX.RUN"})) table.turn = {};
+    return true;
 }
 
-RunLock TryLockRuns(NodeTable& table) { return TryLockAt(table, kRunLockOffset); }
+RunLock TryLockRuns(NodeTable& table) {
+    const RunLock lock = TryLockAt(table, kRunLockOffset);
+    if (lock != RunLock::Unavailable) return lock;
+    // No locks here: the turn is the directory. Its age is looked at on the first try and on every
+    // 32nd after it: a look takes a few calls more, and DOSBox reads the directory again for it.
+    constexpr std::uint32_t kTriesPerLook = 32;
+    const bool lookAtAge = table.turnTries++ % kTriesPerLook == 0;
+    bool taken = false;
+    if (TryTakeDirectoryTurn(table.turn, lookAtAge, taken) != kIoOk) return RunLock::Unavailable;
+    table.turnTaken = taken;
+    return taken ? RunLock::Taken : RunLock::Busy;
+}
+
+void LetRunsGo(NodeTable& table) {
+    // Where the directory cannot be removed, the next run takes the turn over once it is old.
+    if (table.turnTaken) EndDirectoryTurn(table.turn);
+    table.turnTaken = false;
+}
 
 RunLock TryTakeTurn(NodeTable& table) { return TryLockAt(table, kTurnOffset); }
 

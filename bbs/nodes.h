@@ -33,6 +33,10 @@ inline constexpr bool kSmallMemory = kNodeRecordsAtOnce < kMaxNodes;
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
     std::uint8_t pulse = 0;  // the pulse byte this run holds: 1, 2, or 0 for none
+    // Where the system has no locks, the turn of runs is a directory beside the table.
+    CountedString turn;
+    bool turnTaken = false;
+    std::uint32_t turnTries = 0;
     std::uint8_t records[kNodeRecordsAtOnce * kLargestNodeRecord] = {};  // as the walk last read them
 };
 
@@ -53,6 +57,8 @@ bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize,
 // locks are mandatory. Each run holds the run byte, and then the turn byte, until the process
 // ends: the run byte is the one that runs of earlier versions take; the turn byte orders the runs
 // that went on without the run byte (another program's lock on it, or a run that hung).
+// Where the system has no locks (DOS without SHARE, DOSBox's drives), the turn is the directory
+// "YELLIX.RUN" beside the table, made by the run that takes it and removed by LetRunsGo.
 inline constexpr std::uint64_t kRunLockOffset = 0x7FFFFFF0;
 inline constexpr std::uint64_t kTurnOffset = 0x7FFFFFF1;
 // The run whose turn it is shows its progress by moving its lock from one of these two bytes to
@@ -77,6 +83,8 @@ void ShowProgress(NodeTable& table);
 // Which pulse byte, 1 or 2, is held while the other is not, as a waiting run sees them now; 0
 // where that cannot be told (none held, both, a look that failed).
 std::uint8_t PulseSeen(NodeTable& table);
+// Gives back a turn that is no lock (the directory): at the end of the run's work.
+void LetRunsGo(NodeTable& table);
 
 // A set of node numbers, 1 to 255.
 struct NodeSet {

@@ -390,6 +390,14 @@ IoErrorCode LockSeenOn(RecordFile& file, std::uint64_t offset, std::uint32_t len
     return StandsIn(file.handle) ? kIoOk : SystemLockSeen(file.handle, offset, length, holder);
 }
 
+IoErrorCode TryTakeDirectoryTurn(const CountedString& name, bool lookAtAge, bool& taken) {
+    taken = true;  // a look changes nothing, and so has nothing to wait for
+    if (look.active) return kIoOk;
+    return SystemTryTurn(SystemName(name).text, lookAtAge, taken);
+}
+
+IoErrorCode EndDirectoryTurn(const CountedString& name) { return look.active ? kIoOk : SystemEndTurn(SystemName(name).text); }
+
 IoErrorCode CloseFile(TextFile& file) {
     if (file.state == TextFile::State::Closed) return kIoNotOpen;
     file.state = TextFile::State::Closed;

@@ -157,6 +157,14 @@ enum class LockSeen : std::uint8_t {
     Exclusive,
 };
 IoErrorCode LockSeenOn(RecordFile& file, std::uint64_t offset, std::uint32_t length, LockSeen& holder);
+// Where the system has no locks (DOS without SHARE, DOSBox's drives): one try for the turn that
+// runs take by making the directory name (an extension of three characters: the same name with
+// the extension OLD keeps a take-over to one run at a time); while another run holds it, taken
+// is false. lookAtAge: a turn that a dead run left behind is taken over. A system that has locks
+// has no such turn (a failure).
+IoErrorCode TryTakeDirectoryTurn(const CountedString& name, bool lookAtAge, bool& taken);
+// Gives the turn taken back: its directory is removed.
+IoErrorCode EndDirectoryTurn(const CountedString& name);
 
 IoErrorCode CloseFile(TextFile& file);
 IoErrorCode CloseFile(RecordFile& file);

@@ -128,6 +128,31 @@ bool Write(std::uint16_t handle, const void* data, std::uint16_t count, std::uin
     return true;
 }
 
+// An entry as a directory search gives it, in the search's own transfer area (the PSP's, DOS's
+// default, holds the command tail).
+struct FoundEntry {
+    std::uint8_t reserved[21];
+    std::uint8_t attributes;
+    std::uint16_t time;
+    std::uint16_t date;
+    std::uint32_t size;
+    char name[13];
+} __attribute__((packed));
+
+// The first entry that matches the pattern, of the attributes' kinds too; r is then set for the
+// next (4Fh).
+bool FindFirst(const char* pattern, std::uint16_t attributes, FoundEntry& found, DosRegisters& r) {
+    r = {};
+    r.ax = 0x1A00;
+    r.dx = Near(&found);
+    DosCall(r);
+    r = {};
+    r.ax = 0x4E00;
+    r.cx = attributes;
+    r.dx = Near(pattern);
+    return DosCall(r);
+}
+
 }  // namespace
 
 IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle& handle,
@@ -298,6 +323,133 @@ IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_
     return taken ? SystemUnlock(handle, offset, length) : kIoOk;
 }
 
+namespace {
+
+// A turn is taken over once its time is this much older than the take-over's own directory:
+// made more than 2 s ago, as DOS keeps times in steps of 2 s. A run holds the turn for far less
+// (a delivery to 255 nodes takes about 0.14 s in DOSBox at 30,000 cycles), and a run that finds
+// the turn taken goes on without it after 5 s, so a turn found this old was left by a run that died.
+constexpr std::uint32_t kTurnLeftSeconds = 4;
+constexpr std::uint32_t kTakeOverLeftSeconds = 60;
+
+bool MakeDirectory(const char* name) {
+    DosRegisters r;
+    r.ax = 0x3900;
+    r.dx = Near(name);
+    return DosCall(r);
+}
+
+bool RemoveDirectory(const char* name, DosRegisters& r) {
+    r = {};
+    r.ax = 0x3A00;
+    r.dx = Near(name);
+    return DosCall(r);
+}
+
+bool IsDirectory(const char* name) {
+    DosRegisters r;
+    r.ax = 0x4300;
+    r.dx = Near(name);
+    return DosCall(r) && (r.cx & 0x10) != 0;
+}
+
+// Seconds from 1980 of a DOS date and time (the year in bits 9-15 from 1980, the month, the day;
+// the hour, the minute, the seconds halved); the leap years of 1980 to 2099 are every fourth.
+std::uint32_t DosSeconds(std::uint16_t date, std::uint16_t time) {
+    static constexpr std::uint16_t kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const std::uint32_t years = date >> 9;
+    const std::uint32_t stored = date >> 5 & 15;  // 1 to 12
+    const std::uint32_t month = stored >= 1 && stored <= 12 ? stored - 1 : 0;
+    std::uint32_t days = years * 365 + (years + 3) / 4 + kDaysBefore[month] + (date & 31);
+    if (month >= 2 && years % 4 == 0) ++days;
+    return ((days * 24 + (time >> 11)) * 60 + (time >> 5 & 63)) * 60 + (time & 31) * 2;
+}
+
+// The time of the directory as a search finds it. In DOSBox the search answers from a cache of
+// names that a directory made or removed by this DOSBox refreshes, as the take-over's own does.
+bool DirectoryTime(const char* name, std::uint32_t& seconds) {
+    FoundEntry found{};
+    DosRegisters r;
+    if (!FindFirst(name, 0x10, found, r) || !(found.attributes & 0x10)) return false;
+    seconds = DosSeconds(found.date, found.time);
+    return true;
+}
+
+// Whether two times are at least seconds apart, either way: a time far ahead is one that the
+// clock was set back from.
+bool Apart(std::uint32_t a, std::uint32_t b, std::uint32_t seconds) { return a + seconds <= b || b + seconds <= a; }
+
+// The DOS clock's date and time (the host's in DOSBox), as DosSeconds counts them.
+std::uint32_t DosClock() {
+    DosRegisters date;
+    date.ax = 0x2A00;  // CX the year, DH the month, DL the day
+    DosCall(date);
+    DosRegisters time;
+    time.ax = 0x2C00;  // CH the hour, CL the minute, DH the second
+    DosCall(time);
+    const auto packedDate = static_cast<std::uint16_t>((date.cx - 1980) << 9 | (date.dx >> 8) << 5 | (date.dx & 31));
+    const auto packedTime = static_cast<std::uint16_t>((time.cx >> 8) << 11 | (time.cx & 63) << 5 | time.dx >> 9);
+    return DosSeconds(packedDate, packedTime);
+}
+
+// One run at a time (the one that made takeOver) compares the turn's time with that of its own
+// new directory, both the file system's times, and takes a turn left long enough over; one gone
+// meanwhile is taken at once.
+bool TakeOver(const char* name, const char* takeOver) {
+    DosRegisters r;
+    if (!MakeDirectory(takeOver)) {
+        // Another run is at it, for a few calls; or one died in it: such a directory goes once the
+        // DOS clock, which may differ from the file system's by a little, shows it a minute old.
+        std::uint32_t made = 0;
+        if (DirectoryTime(takeOver, made) && Apart(made, DosClock(), kTakeOverLeftSeconds)) RemoveDirectory(takeOver, r);
+        return false;
+    }
+    std::uint32_t now = 0;
+    std::uint32_t made = 0;
+    bool taken = false;
+    if (DirectoryTime(takeOver, now)) {
+        if (!DirectoryTime(name, made)) {
+            taken = MakeDirectory(name);
+        } else if (Apart(made, now, kTurnLeftSeconds)) {
+            taken = RemoveDirectory(name, r) && MakeDirectory(name);
+        }
+    }
+    RemoveDirectory(takeOver, r);
+    return taken;
+}
+
+}  // namespace
+
+// Making a directory is the one step that DOS, a network redirector and DOSBox (the host's own
+// mkdir) each do atomically: it makes the directory or fails where the name exists. A create of
+// a new file (5Bh) would do on DOS, but DOSBox asks whether the name exists and creates it after.
+IoErrorCode SystemTryTurn(const char* name, bool lookAtAge, bool& taken) {
+    taken = false;
+    char takeOver[kMaxLength + 1];
+    int length = 0;
+    for (; name[length] != '\0' && length < kMaxLength; ++length) takeOver[length] = name[length];
+    for (int i = 0; i < 3 && length >= 3; ++i) takeOver[length - 3 + i] = "OLD"[i];
+    takeOver[length] = '\0';
+    for (int again = 0; again < 2; ++again) {
+        if (MakeDirectory(name)) {
+            taken = true;
+            return kIoOk;
+        }
+        if (IsDirectory(name)) {
+            taken = lookAtAge && TakeOver(name, takeOver);
+            return kIoOk;
+        }
+        // Neither made nor there: given back just now, or not a name a directory can have here
+        // (a file of that name, a read-only disk).
+    }
+    return CodeFromSystemError(kAccessDenied);
+}
+
+IoErrorCode SystemEndTurn(const char* name) {
+    DosRegisters r;
+    return RemoveDirectory(name, r) ? kIoOk : Failure(r);
+}
+
 IoErrorCode SystemClose(FileHandle handle) {
     DosRegisters r;
     r.ax = 0x3E00;
@@ -311,24 +463,10 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     for (; directory[n] != '\0' && n < kMaxLength; ++n) pattern[n] = directory[n];
     if (n > 0 && !IsSeparator(pattern[n - 1]) && pattern[n - 1] != ':') pattern[n++] = '\\';
     for (const char c : {'*', '.', '*', '\0'}) pattern[n++] = c;
-    // The search's own transfer area: the PSP's, DOS's default, holds the command tail.
-    struct FoundEntry {
-        std::uint8_t reserved[21];
-        std::uint8_t attributes;
-        std::uint16_t time;
-        std::uint16_t date;
-        std::uint32_t size;
-        char name[13];
-    } __attribute__((packed)) found{};
+    FoundEntry found{};
     DosRegisters r;
-    r.ax = 0x1A00;
-    r.dx = Near(&found);
-    DosCall(r);
-    r = {};
-    r.ax = 0x4E00;
-    r.cx = 0x16;  // hidden and system files and directories too
-    r.dx = Near(pattern);
-    for (bool going = DosCall(r); going; going = DosCall(r)) {
+    // Hidden and system files and directories too.
+    for (bool going = FindFirst(pattern, 0x16, found, r); going; going = DosCall(r)) {
         // Directories and the volume label are no files; DOS lists nothing else but files.
         const EntryKind kind = found.attributes & 0x18 ? EntryKind::Other : EntryKind::Regular;
         int length = 0;

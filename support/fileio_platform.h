@@ -66,6 +66,14 @@ IoErrorCode SystemTryLockWhole(FileHandle handle, bool& taken);
 IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length);
 // Who else holds a lock on the bytes, told without keeping one.
 IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_t length, LockSeen& holder);
+// The turn of runs where the system has no locks: a directory of the name, which a run makes to
+// take the turn; taken is false while another has it. lookAtAge: a turn left behind by a run
+// that died is taken over once it is older than a live run holds one (a directory of the same
+// name with the extension OLD keeps a take-over to one run at a time). Not supported where locks
+// always work (POSIX, Windows).
+IoErrorCode SystemTryTurn(const char* name, bool lookAtAge, bool& taken);
+// Gives the turn back: the directory goes.
+IoErrorCode SystemEndTurn(const char* name);
 IoErrorCode SystemClose(FileHandle handle);
 // Hands each entry of the directory to visit until it returns false.
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);

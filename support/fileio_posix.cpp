@@ -327,4 +327,12 @@ void SystemErrorText(int systemError, char* text, int size) {
     text[i] = '\0';
 }
 
+// The lock is this build's only turn: it takes no turn of directories (README.md tells why).
+IoErrorCode SystemTryTurn(const char* /*name*/, bool /*lookAtAge*/, bool& taken) {
+    taken = false;
+    return CodeFromSystemError(ENOSYS);
+}
+
+IoErrorCode SystemEndTurn(const char* /*name*/) { return CodeFromSystemError(ENOSYS); }
+
 bool SystemOpensDosPaths() { return false; }

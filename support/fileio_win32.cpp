@@ -364,4 +364,12 @@ void SystemErrorText(int systemError, char* text, int size) {
     if (size > 0) text[n] = '\0';
 }
 
+// The lock is this build's only turn: it takes no turn of directories (README.md tells why).
+IoErrorCode SystemTryTurn(const char* /*name*/, bool /*lookAtAge*/, bool& taken) {
+    taken = false;
+    return CodeFromSystemError(ERROR_NOT_SUPPORTED);
+}
+
+IoErrorCode SystemEndTurn(const char* /*name*/) { return CodeFromSystemError(ERROR_NOT_SUPPORTED); }
+
 bool SystemOpensDosPaths() { return true; }

@@ -1,8 +1,8 @@
 // YELLIX.COM under DOSBox, end to end: a BBS whose "RENEGADE.DAT" holds DOS paths (C:\RG\MISC\ ...)
 // in each release family, the endings DOSBox can produce, and the PC text screen read back cell by
-// cell, characters and attributes. DOSBox's drives have no locks (error 1): every run here also
-// shows that a run goes on without its turn there. Runs when YELLIX_DOS_COM names the program
-// (scripts/test does); skipped otherwise.
+// cell, characters and attributes. DOSBox's drives have no locks (error 1): every run here takes
+// its turn on a directory beside the node table, and leaves none behind. Runs when YELLIX_DOS_COM
+// names the program (scripts/test does); skipped otherwise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +95,12 @@ struct DosBbs : TempDir {
         MakeDir(r.later ? "RG/TEMP" : "RG/NODE");
     }
     std::string TableFile() const { return release.later ? "RG/DATA/MULTNODE.DAT" : "RG/NODE/MULTNODE.DAT"; }
+    // The directories of the turn that runs take on DOSBox's drives, which have no locks: a run
+    // that ended leaves neither.
+    bool TurnLeft() const {
+        const std::string table = release.later ? "RG/DATA/" : "RG/NODE/";
+        return Exists(table + "YELLIX.RUN") || Exists(table + "YELLIX.OLD");
+    }
     std::string MessageFile(int node) const {
         return release.later ? "RG/TEMP/MSG" + std::to_string(node) + ".TMP" : "RG/NODE/MESSAGE." + std::to_string(node);
     }
@@ -125,6 +131,7 @@ TEST_F(UnderDosBox, EachFamilyDeliversToEveryOccupiedNode) {
             }
         }
         EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIX1.ASW"), "");
+        EXPECT_FALSE(bbs.TurnLeft());
         ExpectScreen(run.screen, RunScreen(), 5, 0);
     }
 }
@@ -180,6 +187,7 @@ TEST_F(UnderDosBox, PartialRecordAfterTheWholeOnesEndsWithTheReport) {
     bbs.Write(bbs.TableFile(), NodeTableOf(users, 228) + std::string(10, '\x01'));
     const DosRun run = bbs.Run("1");
     EXPECT_EQ(run.exitStatus, 100);
+    EXPECT_FALSE(bbs.TurnLeft());
     for (int node : {1, 17, 20}) EXPECT_EQ(ReadFile(bbs / bbs.MessageFile(node)), Entry(kLine)) << node;
     EXPECT_FALSE(bbs.Exists(bbs.MessageFile(21)));
     EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIX1.ASW"), kAnswers);
@@ -293,6 +301,7 @@ TEST_F(UnderDosBox, CtrlCBeforeTheFileWorkEndsTheRunUntouched) {
     DosBbs bbs(kFamilyA, {1});
     const DosRun run = bbs.Run("1", true);
     EXPECT_EQ(run.exitStatus, 130);
+    EXPECT_FALSE(bbs.TurnLeft());
     EXPECT_FALSE(bbs.Exists("RG/NODE/MESSAGE.1"));
     EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIX1.ASW"), kAnswers);
     ExpectScreen(run.screen, RunScreen(), 3, 0);

@@ -25,7 +25,7 @@ std::string StatusLadder() {
     return batch + ":done\r\n";
 }
 
-void RunDosBox(const std::string& config, const std::string& directory) {
+pid_t StartDosBoxOn(const std::string& config, const std::string& directory, int seconds) {
     const pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -36,19 +36,38 @@ void RunDosBox(const std::string& config, const std::string& directory) {
         const int null = open("/dev/null", O_RDWR);
         for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
         // A bounded wait: a program that never comes back leaves no status file.
-        execlp("timeout", "timeout", "-k", "5", "60", "dosbox", "-conf", config.c_str(), "-noconsole",
+        const std::string limit = std::to_string(seconds);
+        execlp("timeout", "timeout", "-k", "5", limit.c_str(), "dosbox", "-conf", config.c_str(), "-noconsole",
                static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (child < 0) throw std::runtime_error("dosbox did not run");
+    return child;
+}
+
+void WaitFor(pid_t child) {
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) throw std::runtime_error("dosbox did not run");
+    if (waitpid(child, &status, 0) != child) throw std::runtime_error("dosbox did not run");
+}
+
+// The configuration of a headless DOSBox that mounts the two directories and runs D:\RUN.BAT.
+std::string Config(const std::string& drive, const std::string& own) {
+    return "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" + drive +
+           "\"\nmount d \"" + own + "\"\ncall D:\\RUN.BAT\nexit\n";
+}
+
+void CopyPrograms(const std::string& directory) {
+    const std::filesystem::path program(DosProgram());
+    const std::filesystem::path to(directory);
+    std::filesystem::copy_file(program, to / "YELLIX.COM", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(program.parent_path() / "PROBE.COM", to / "PROBE.COM",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 // Runs D:\RUN.BAT of the directory, which DOSBox has as drive D:, with C: standing for drive.
 void RunBatchIn(const TempDir& d, const std::string& drive) {
-    d.Write("dosbox.conf", "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
-                               drive + "\"\nmount d \"" + d.path() + "\"\ncall D:\\RUN.BAT\nexit\n");
-    RunDosBox(d / "dosbox.conf", d.path());
+    d.Write("dosbox.conf", Config(drive, d.path()));
+    WaitFor(StartDosBoxOn(d / "dosbox.conf", d.path(), 60));
 }
 
 }  // namespace
@@ -83,9 +102,7 @@ std::string RunProbeUnderDosBox(const std::string& words, const std::string& res
 DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, const std::string& tail,
                       bool ctrlC) {
     TempDir d;
-    const std::filesystem::path program(DosProgram());
-    std::filesystem::copy_file(program, d / "YELLIX.COM");
-    std::filesystem::copy_file(program.parent_path() / "PROBE.COM", d / "PROBE.COM");
+    CopyPrograms(d.path());
     d.Write("RUN.BAT", "@echo off\r\nC:\r\ncd \\" + directory + "\r\n" + (ctrlC ? "D:\\PROBE.COM CTRLC\r\n" : "") +
                            "D:\\YELLIX.COM " + tail + " > D:\\OUT.TXT\r\n" + StatusLadder() +
                            "D:\\PROBE.COM SCREEN D:\\SCREEN.BIN\r\n");
@@ -107,4 +124,19 @@ DosRun RunUnderDosBox(const std::string& drive, const std::string& directory, co
         }
     }
     return run;
+}
+
+DosBox StartDosBox(const std::string& drive, const std::string& own, const std::string& lines, int seconds) {
+    CopyPrograms(own);
+    std::string batch = "@echo off\r\n";
+    for (const char c : lines) batch += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::ofstream(own + "/RUN.BAT", std::ios::binary) << batch;
+    const std::string config = own + "/dosbox.conf";
+    std::ofstream(config, std::ios::binary) << Config(drive, own);
+    return {StartDosBoxOn(config, own, seconds)};
+}
+
+void Wait(DosBox& dosbox) {
+    if (dosbox.pid > 0) WaitFor(dosbox.pid);
+    dosbox.pid = -1;
 }

@@ -4,6 +4,8 @@
 // and cursor, written into a file by PROBE.COM right after the run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,3 +46,13 @@ std::string RunProbeUnderDosBox(const std::string& words, const std::string& res
 // Runs the lines as a batch file under DOSBox, C: standing for the host directory drive, as a
 // sysop types them at the DOS prompt.
 void RunBatchUnderDosBox(const std::string& drive, const std::vector<std::string>& lines);
+
+// DOSBox on a batch file of its own, for tests of several DOSBox nodes on one host directory:
+// C: stands for drive, D: for own, a directory of this DOSBox alone that holds YELLIX.COM,
+// PROBE.COM and RUN.BAT ("@echo off", then the lines given, in DOS's line ends). Runs until
+// the batch file ends or seconds have passed; Wait waits for that.
+struct DosBox {
+    pid_t pid = -1;
+};
+DosBox StartDosBox(const std::string& drive, const std::string& own, const std::string& lines, int seconds = 60);
+void Wait(DosBox& dosbox);

@@ -4,6 +4,9 @@
 // puts a Ctrl-C into the keyboard's buffer, as if it were typed, for the program after it.
 // "PROBE.COM PAUSE MS FILE" writes the BIOS tick count before and after the run's pause of MS
 // milliseconds into FILE, four bytes each, least significant first.
+// "PROBE.COM FIND NAME FILE" searches for NAME as the BBS looks for a node's messages (a
+// find-first, 4Eh, of files and directories) and writes "found" or "missing" into FILE. "PROBE.COM WAIT NAME" waits until a
+// file of that name opens (at most about a minute), while a test does a step elsewhere.
 #include <cstdint>
 
 #include "support/process.h"
@@ -20,6 +23,52 @@ bool WriteAll(std::uint16_t file, const void* data, int size) {
     r.cx = static_cast<std::uint16_t>(size);
     r.dx = Near(data);
     return DosCall(r) && r.ax == size;
+}
+
+bool WriteFile(const char* name, const void* data, int size) {
+    DosRegisters r;
+    r.ax = 0x3C00;
+    r.dx = Near(name);
+    if (!DosCall(r)) return false;
+    const std::uint16_t file = r.ax;
+    const bool written = WriteAll(file, data, size);
+    r = {};
+    r.ax = 0x3E00;
+    r.bx = file;
+    return DosCall(r) && written;
+}
+
+int Find(const char* name, const char* file) {
+    std::uint8_t area[43] = {};
+    DosRegisters r;
+    r.ax = 0x1A00;
+    r.dx = Near(area);
+    DosCall(r);
+    r = {};
+    r.ax = 0x4E00;
+    r.cx = 0x10;  // directories too
+    r.dx = Near(name);
+    const bool found = DosCall(r);
+    return WriteFile(file, found ? "found" : "missing", found ? 5 : 7) ? 0 : 3;
+}
+
+int WaitFor(const char* name) {
+    // 18.2 ticks a second: a minute is about 1092 of them.
+    for (int ticks = 0; ticks < 1092; ++ticks) {
+        DosRegisters r;
+        r.ax = 0x3D00;
+        r.dx = Near(name);
+        if (DosCall(r)) {
+            r.bx = r.ax;
+            r.ax = 0x3E00;
+            DosCall(r);
+            return 0;
+        }
+        const std::uint8_t tick = BiosDataByte(0x6C);
+        while (BiosDataByte(0x6C) == tick) {
+        }
+    }
+    return 2;
 }
 
 }  // namespace
@@ -87,6 +136,8 @@ int WritePause(const char* milliseconds, const char* name) {
 int main(int argc, char** argv) {
     if (argc == 4 && Is(argv[1], "PAUSE")) return WritePause(argv[2], argv[3]);
     if (argc == 3 && Is(argv[1], "SCREEN")) return WriteScreen(argv[2]);
+    if (argc == 4 && Is(argv[1], "FIND")) return Find(argv[2], argv[3]);
+    if (argc == 3 && Is(argv[1], "WAIT")) return WaitFor(argv[2]);
     if (argc == 2 && Is(argv[1], "CTRLC")) {
         DosRegisters r;
         r.ax = 0x0500;   // store a key: the C key's scan code, and character 3
