@@ -11,11 +11,48 @@ constexpr BbsLayout kFamilyC{ReleaseFamily::C, 11392, 316, 275, 480, 228, "MSG",
 constexpr std::uint32_t kVersionTextAt = 880;
 constexpr int kVersionTextLength = 20;
 
-CountedString FieldAt(const BbsConfigRecord& record, std::uint32_t offset) {
+CountedString FieldOf(const std::uint8_t* field) {
     CountedString text;
-    text.length = record.bytes[offset];
-    for (int i = 0; i < text.length; ++i) text.text[i] = static_cast<char>(record.bytes[offset + 1 + i]);
+    text.length = field[0];
+    for (int i = 0; i < text.length; ++i) text.text[i] = static_cast<char>(field[1 + i]);
     return text;
+}
+
+// Copies the bytes of the piece that lie in the field at offset.
+void KeepPart(const std::uint8_t* piece, std::uint32_t at, std::uint32_t count, std::uint32_t offset,
+              std::uint8_t* field) {
+    for (std::uint32_t i = 0; i < kFieldBytes; ++i) {
+        if (offset + i >= at && offset + i < at + count) field[i] = piece[offset + i - at];
+    }
+}
+
+void KeepPiece(const BbsLayout& layout, const std::uint8_t* piece, std::uint32_t at, std::uint32_t count,
+               BbsConfigRecord& record) {
+    KeepPart(piece, at, count, layout.answerDirectoryAt, record.answerField);
+    KeepPart(piece, at, count, layout.nodeDirectoryAt, record.nodeField);
+    KeepPart(piece, at, count, layout.messageDirectoryAt, record.messageField);
+    if (layout.family == ReleaseFamily::C) KeepPart(piece, at, count, kVersionTextAt, record.versionField);
+}
+
+// The record is read whole, in one read, or where the build keeps its memory small (DOS: one 64 KB
+// segment for everything) in pieces, of which only the fields are kept.
+#ifdef YELLIX_NODE_RECORDS_AT_ONCE
+constexpr std::uint32_t kConfigPiece = 2048;
+#else
+constexpr std::uint32_t kConfigPiece = kLargestConfigRecord;
+#endif
+
+// Reads the record of the layout's size from the file's start; fewer bytes is kIoShortRead.
+IoErrorCode ReadFields(RecordFile& file, const BbsLayout& layout, BbsConfigRecord& record) {
+    std::uint8_t piece[kConfigPiece];
+    for (std::uint32_t at = 0; at < layout.recordSize; at += kConfigPiece) {
+        const std::uint32_t wanted = layout.recordSize - at < kConfigPiece ? layout.recordSize - at : kConfigPiece;
+        std::uint32_t got = 0;
+        if (IoErrorCode code = ReadBytesAt(file, at, piece, wanted, got)) return code;
+        KeepPiece(layout, piece, at, got, record);
+        if (got < wanted) return kIoShortRead;
+    }
+    return kIoOk;
 }
 
 const BbsLayout& LayoutOf(const BbsConfigRecord& record) {
@@ -30,21 +67,20 @@ const BbsLayout& LayoutForSize(std::uint64_t fileSize) {
     return kFamilyA;
 }
 
-CountedString AnswerDirectory(const BbsConfigRecord& record) {
-    return FieldAt(record, LayoutOf(record).answerDirectoryAt);
+void KeepFields(const BbsLayout& layout, const std::uint8_t* bytes, std::uint32_t count, BbsConfigRecord& record) {
+    record.layout = &layout;
+    KeepPiece(layout, bytes, 0, count, record);
 }
 
-CountedString NodeDirectory(const BbsConfigRecord& record) {
-    return FieldAt(record, LayoutOf(record).nodeDirectoryAt);
-}
+CountedString AnswerDirectory(const BbsConfigRecord& record) { return FieldOf(record.answerField); }
 
-CountedString MessageDirectory(const BbsConfigRecord& record) {
-    return FieldAt(record, LayoutOf(record).messageDirectoryAt);
-}
+CountedString NodeDirectory(const BbsConfigRecord& record) { return FieldOf(record.nodeField); }
+
+CountedString MessageDirectory(const BbsConfigRecord& record) { return FieldOf(record.messageField); }
 
 CountedString VersionText(const BbsConfigRecord& record) {
     if (LayoutOf(record).family != ReleaseFamily::C) return {};
-    CountedString text = FieldAt(record, kVersionTextAt);
+    CountedString text = FieldOf(record.versionField);
     if (text.length > kVersionTextLength) text.length = kVersionTextLength;
     return text;
 }
@@ -56,8 +92,7 @@ ConfigOutcome ReadBbsConfig(OpenMode shareMode, BbsConfigRecord& record) {
     // The record of the family that the size shows; the rest of the file is never read.
     record.fileSize = file.opened.size;
     record.layout = &LayoutForSize(record.fileSize);
-    file.recordSize = record.layout->recordSize;
-    if (IoErrorCode code = ReadRecord(file, record.bytes)) return {Step::Read, code};
+    if (IoErrorCode code = ReadFields(file, *record.layout, record)) return {Step::Read, code};
     if (IoErrorCode code = CloseFile(file)) return {Step::Close, code};
     return {};
 }

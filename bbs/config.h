@@ -32,11 +32,23 @@ const BbsLayout& LayoutForSize(std::uint64_t fileSize);
 
 inline constexpr std::uint32_t kLargestConfigRecord = 11392;
 
+// A field of the record as stored: its length byte and the 255 bytes behind it. The BBS's own
+// fields hold 40 characters; a longer length is taken as it stands.
+inline constexpr std::uint32_t kFieldBytes = 256;
+
+// The record's fields that the run reads, kept from the whole record that ReadBbsConfig reads.
 struct BbsConfigRecord {
     const BbsLayout* layout = nullptr;  // set by ReadBbsConfig
     std::uint64_t fileSize = 0;         // the size that told the family
-    std::uint8_t bytes[kLargestConfigRecord] = {};
+    std::uint8_t answerField[kFieldBytes] = {};
+    std::uint8_t nodeField[kFieldBytes] = {};
+    std::uint8_t messageField[kFieldBytes] = {};
+    std::uint8_t versionField[kFieldBytes] = {};  // family C only
 };
+
+// Fills the fields of the layout from the record's first bytes, as many as are given: for a
+// record that is only in memory.
+void KeepFields(const BbsLayout& layout, const std::uint8_t* bytes, std::uint32_t count, BbsConfigRecord& record);
 
 // Directory texts are prefixes: a file name is joined to them with nothing inserted. Each is the
 // length byte as stored and exactly that many characters.

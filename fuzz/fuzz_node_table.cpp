@@ -50,12 +50,14 @@ void WriteAll(const std::string& path, const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The directory fields of a record made of the input; never used as a path here.
+    std::uint8_t bytes[kLargestConfigRecord] = {};
+    std::memcpy(bytes, data, std::min<std::size_t>(size, sizeof bytes));
     BbsConfigRecord record;
-    std::memcpy(record.bytes, data, std::min<std::size_t>(size, sizeof record.bytes));
+    KeepFields(LayoutForSize(9471), bytes, static_cast<std::uint32_t>(std::min<std::size_t>(size, sizeof bytes)), record);
     const CountedString answers = AnswerDirectory(record);
     const CountedString nodes = NodeDirectory(record);
-    if (answers.length != record.bytes[41] || nodes.length != record.bytes[5908]) std::abort();  // family A
-    if (std::memcmp(answers.text, record.bytes + 42, answers.length) != 0) std::abort();
+    if (answers.length != bytes[41] || nodes.length != bytes[5908]) std::abort();  // family A
+    if (std::memcmp(answers.text, bytes + 42, answers.length) != 0) std::abort();
 
     static const ScratchDirectory scratch;
     const std::string& directory = scratch.path;

@@ -1,5 +1,6 @@
 // "RENEGADE.DAT": the two directories read from the record as stored, and every way the file can
 // be missing, short or refused.
+#include <vector>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -75,18 +76,21 @@ TEST(ConfigRecord, LongerFileIsReadForItsFirstRecord) {
 }
 
 TEST(ConfigRecord, DirectoryFieldsAreTakenAsStored) {
+    std::vector<std::uint8_t> bytes(9471);
+    bytes[41] = 255;
+    for (int i = 0; i < 255; ++i) bytes[42 + i] = static_cast<std::uint8_t>('a' + i % 26);
+    bytes[297] = 'X';  // behind the field
     BbsConfigRecord record;
-    record.bytes[41] = 255;
-    for (int i = 0; i < 255; ++i) record.bytes[42 + i] = static_cast<std::uint8_t>('a' + i % 26);
-    record.bytes[297] = 'X';  // behind the field
+    KeepFields(LayoutForSize(bytes.size()), bytes.data(), static_cast<std::uint32_t>(bytes.size()), record);
     const CountedString answers = AnswerDirectory(record);
     EXPECT_EQ(answers.length, 255);
     EXPECT_EQ(answers.text[254], static_cast<char>('a' + 254 % 26));
     EXPECT_EQ(NodeDirectory(record).length, 0);
-    record.bytes[5908] = 3;
-    record.bytes[5909] = 'n';
-    record.bytes[5910] = '\\';
-    record.bytes[5911] = '/';
+    bytes[5908] = 3;
+    bytes[5909] = 'n';
+    bytes[5910] = '\\';
+    bytes[5911] = '/';
+    KeepFields(LayoutForSize(bytes.size()), bytes.data(), static_cast<std::uint32_t>(bytes.size()), record);
     EXPECT_EQ(NodeDirectory(record).View(), "n\\/");
 }
 
