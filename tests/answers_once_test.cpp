@@ -9,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 #include "app/answers.h"
@@ -35,30 +34,6 @@ void BbsReplaces(const TempDir& bbs, const std::string& contents) {
     bbs.Write("ans/RENEGADE.$$$", contents);
     std::filesystem::remove(bbs / "ans/YLLIX1.ASW");
     std::filesystem::rename(bbs / "ans/RENEGADE.$$$", bbs / "ans/YLLIX1.ASW");
-}
-
-// The number of the call "kind file ordinal" in a fault log, 0 when there is none.
-std::size_t CallNumber(const std::string& log, const std::string& call) {
-    std::istringstream lines(log);
-    std::string line;
-    for (std::size_t n = 0; std::getline(lines, line);) {
-        if (line.rfind("call ", 0) != 0) continue;
-        ++n;
-        if (line.substr(5, call.size()) == call && (line.size() == 5 + call.size() || line[5 + call.size()] == ' ')) {
-            return n;
-        }
-    }
-    return 0;
-}
-
-YellixRun FaultsRun(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& variables) {
-    RunOptions options;
-    options.program = YELLIX_FAULTS_PATH;
-    options.inChild = [variables] {
-        setenv("YELLIX_FAULT", "0", 1);
-        for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
-    };
-    return YellixRun(directory, {"1"}, options);
 }
 
 // The BBS builds its new file from the one the run read, so that blocks already sent come back:

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
-#include <sstream>
 
 #include "bbs/nodes.h"
 #include "tests/child_process.h"
@@ -57,31 +56,6 @@ struct FamilyTree : TempDir {
     }
     Family family;
 };
-
-// The number of the call "kind file ordinal" in a run's trace, 0 when there is none.
-std::size_t CallNumber(const std::string& log, const std::string& call) {
-    std::istringstream lines(log);
-    std::string line;
-    for (std::size_t n = 0; std::getline(lines, line);) {
-        if (line.rfind("call ", 0) != 0) continue;
-        ++n;
-        if (line.substr(5, call.size()) == call && (line.size() == 5 + call.size() || line[5 + call.size()] == ' ')) {
-            return n;
-        }
-    }
-    return 0;
-}
-
-// A run of the fault-injection build with the given variables, under a terminal.
-YellixRun FaultsRun(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& variables) {
-    RunOptions options;
-    options.program = YELLIX_FAULTS_PATH;
-    options.inChild = [variables] {
-        setenv("YELLIX_FAULT", "0", 1);
-        for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
-    };
-    return YellixRun(directory, {"1"}, options);
-}
 
 // Where the reset opens the answer file, in a run of this family as it stands (the second open
 // is the look, before the first line goes out, whether the reset can be made).
