@@ -15,8 +15,8 @@ struct Answers {
 };
 
 // Reads the answer file one block at a time, so that a file of any size needs no more room than
-// one block's lines. Between two blocks the file is closed (where an open file cannot be deleted,
-// the BBS must be able to replace it while a line is delivered) and opened again where it stopped.
+// one block's lines. While lines go out the file is closed (where an open file cannot be deleted,
+// the BBS must be able to replace it while they are delivered) and opened again where it stopped.
 struct AnswerReader {
     CountedString name;  // the answer file's name on the host
     TextFile file;
