@@ -826,6 +826,12 @@ Stop PlainStop(Findings& f) {
         }
         return stop;
     }
+    if (state.BroadcastMessage.length == 0 && f.answered > 0 && EmptiesAnswers(f.run)) {
+        return {"reading the answer file",
+                "every block with an answer was sent before (the memory beside the answer file, " +
+                    Shown(MemoryNameOf(f.run)) + ", knows each): nothing is sent again, and the answer file is emptied",
+                "nothing, unless a block must go out again: then erase " + Shown(MemoryNameOf(f.run))};
+    }
     if (state.BroadcastMessage.length == 0) {
         return {"reading the answer file", "no block holds an answer: it ends silently and leaves the answer file as it is",
                 "wait for a user to answer the form (see the form above)"};

@@ -49,6 +49,16 @@ TEST(SentOnce, BlocksTheBbsCopiedIntoItsNewFileAreNotSentAgain) {
     EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
     ASSERT_TRUE(bbs.Exists("ans/YLLIX1.SNT"));
     EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.SNT").size(), 8u);  // one block's digest
+    {
+        // yellix-check tells a file of blocks sent before from one without an answer.
+        bbs.Write("ans/YLLIX1.ASW", kJoe);
+        RunOptions checking;
+        checking.program = YELLIX_CHECK_PATH;
+        const YellixRun check(bbs.path(), {"1"}, checking);
+        EXPECT_NE(check.run.standardOutput.find("every block with an answer was sent before"), std::string::npos)
+            << check.run.standardOutput;
+        bbs.Write("ans/YLLIX1.ASW", "");
+    }
 
     // The BBS had read Joe's block before the reset emptied the file; its new file lands after.
     BbsReplaces(bbs, kJoe + kAnn);
