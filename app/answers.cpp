@@ -245,7 +245,8 @@ void LoadSentMemory(const AnswerReader& reader, SentMemory& memory) {
     const IoErrorCode opened = OpenRecordFile(file, name, kDigestBytes, kReadOnlyDenyNone);
     memory.existed = opened != kIoFileNotFound;
     if (opened != kIoOk) return;
-    // Read into the second half of the room, then spread out: no buffer of its own.
+    // Read into the room of the digests to write (empty at the start), then taken from there: no
+    // buffer of its own.
     static_assert(sizeof memory.pending >= SentMemory::kRoom * kDigestBytes, "room for the stored digests");
     auto* stored = reinterpret_cast<std::uint8_t*>(memory.pending);
     std::uint32_t got = 0;
@@ -272,23 +273,31 @@ bool Remember(SentMemory& memory, std::uint64_t digest) {
     return true;
 }
 
+namespace {
+
+// The last run's memory replaced by an empty one of this run's own; the file stays closed where
+// that cannot be done.
+void BeginMemory(const AnswerReader& reader, SentMemory& memory) {
+    memory.begun = true;
+    CountedString name;
+    if (!MemoryName(reader.name, name)) return;
+    const IoErrorCode erased = memory.existed ? EraseFile(name) : kIoFileNotFound;
+    if (erased == kIoOk || erased == kIoFileNotFound) CreateForAppending(memory.file, name, Listed::Absent);
+}
+
+}  // namespace
+
 void WriteSentMemory(const AnswerReader& reader, SentMemory& memory) {
     if (kRememberedBlocks == 0 || memory.pendingCount == 0) return;
-    if (!memory.begun) {
-        memory.begun = true;
-        CountedString name;
-        if (!MemoryName(reader.name, name)) return;
-        const IoErrorCode erased = memory.existed ? EraseFile(name) : kIoFileNotFound;
-        if ((erased != kIoOk && erased != kIoFileNotFound) ||
-            CreateForAppending(memory.file, name, Listed::Absent) != kIoOk) {
-            return;
-        }
+    if (!memory.begun) BeginMemory(reader, memory);
+    if (memory.file.open) {
+        // The digests in their stored form, in place of the numbers.
+        auto* stored = reinterpret_cast<std::uint8_t*>(memory.pending);
+        for (std::uint32_t i = 0; i < memory.pendingCount; ++i) StoreDigest(memory.pending[i], stored + i * kDigestBytes);
+        if (AppendEntry(memory.file, stored, memory.pendingCount * kDigestBytes) != kIoOk) CloseFile(memory.file);
     }
-    if (!memory.file.open) return;
-    // The digests in their stored form, in place of the numbers.
-    auto* stored = reinterpret_cast<std::uint8_t*>(memory.pending);
-    for (std::uint32_t i = 0; i < memory.pendingCount; ++i) StoreDigest(memory.pending[i], stored + i * kDigestBytes);
-    if (AppendEntry(memory.file, stored, memory.pendingCount * kDigestBytes) != kIoOk) CloseFile(memory.file);
+    // Written, or given up: either way the room is free again, so that a memory that cannot be
+    // written never makes the lines go out in smaller batches.
     memory.pendingCount = 0;
 }
 

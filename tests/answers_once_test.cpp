@@ -241,6 +241,23 @@ TEST(UnresettableAnswerFile, NothingIsSentThenOnceAfterTheMend) {
     }
 }
 
+// The lines a run sends, as entries, and how many batches they make: a batch takes entries
+// while they fit.
+struct ExpectedBatches {
+    std::string sent;
+    std::size_t batches = 0;
+    std::size_t inBatch = 0;
+    void Add(const std::string& line) {
+        const std::string entry = Entry(line);
+        if (inBatch == 0 || inBatch + entry.size() > kBatchBytes) {
+            ++batches;
+            inBatch = 0;
+        }
+        inBatch += entry.size();
+        sent += entry;
+    }
+};
+
 // A long answer file goes out in a few writes to each node, not one a block: the entries in the
 // blocks' order, byte for byte, after what each file held, and an entry that a killed run cut at
 // a page end completed in front of the first batch.
@@ -250,21 +267,15 @@ TEST(Batches, LongAnswerFileInFewWritesByteForByte) {
     BbsTree bbs;
     bbs.Write("node/MULTNODE.DAT", NodeTableOf(std::vector<std::uint16_t>(kNodes, 1)));
     std::string answers;
-    std::string sent;
-    std::size_t batches = 0;
-    std::size_t inBatch = 0;
+    ExpectedBatches expected;
     for (int i = 0; i < kBlocks; ++i) {
         const std::string user = "u" + std::to_string(i);
         const std::string text = "answer number " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 150), 'x');
         answers += AnswerFileOf(user, "5:43 PM", text);
-        const std::string entry = Entry(ExpectedLine(user, "says", text));
-        if (inBatch == 0 || inBatch + entry.size() > kBatchBytes) {
-            ++batches;
-            inBatch = 0;
-        }
-        inBatch += entry.size();
-        sent += entry;
+        expected.Add(ExpectedLine(user, "says", text));
     }
+    const std::string& sent = expected.sent;
+    const std::size_t batches = expected.batches;
     bbs.Write("ans/YLLIX1.ASW", answers);
     bbs.Write("node/MESSAGE.1", Entry("earlier"));
     // Node 2's file as a killed run leaves it: an entry of 100 characters cut at the page's end.
@@ -294,6 +305,35 @@ TEST(Batches, LongAnswerFileInFewWritesByteForByte) {
     EXPECT_GT(CallNumber(trace, "write MESSAGE.5 " + std::to_string(batches)), 0u);
     EXPECT_EQ(CallNumber(trace, "write MESSAGE.5 " + std::to_string(batches + 1)), 0u);
     EXPECT_LT(batches * 10, static_cast<std::size_t>(kBlocks));
+}
+
+// A memory of what was sent that cannot be written (a directory at its name) is given up: more
+// blocks than the memory holds still go out in full batches, each block once.
+TEST(Batches, MemoryThatCannotBeWrittenMakesNoBatchSmaller) {
+    const std::size_t blocks = kRememberedBlocks + 300;
+    BbsTree bbs;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({1, 1}));
+    bbs.MakeDir("ans/YLLIX1.SNT");
+    std::string answers;
+    ExpectedBatches expected;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const std::string user = "u" + std::to_string(i);
+        answers += AnswerFileOf(user, "5:43 PM", "hi");
+        expected.Add(ExpectedLine(user, "says", "hi"));
+    }
+    const std::string& sent = expected.sent;
+    const std::size_t batches = expected.batches;
+    bbs.Write("ans/YLLIX1.ASW", answers);
+    const std::string log = bbs / "fault.log";
+    const YellixRun r = FaultsRun(bbs.path(), {{"YELLIX_FAULT_LOG", log}});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), sent);
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.2"), sent);
+    const std::string trace = ReadFile(log);
+    EXPECT_GT(CallNumber(trace, "write MESSAGE.2 " + std::to_string(batches)), 0u);
+    EXPECT_EQ(CallNumber(trace, "write MESSAGE.2 " + std::to_string(batches + 1)), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(bbs / "ans/YLLIX1.SNT"));
 }
 
 // A request to end while a long answer file is read, before the first line goes out, ends the
