@@ -690,6 +690,41 @@ std::string FailureOf(const FileStep* failed, std::string_view whole) {
                                   Access(failed->mode) + " (") + Code(failed->code) + ")";
 }
 
+// The answer file's name as the run used it, and that of the memory of what was sent beside it.
+std::string AnswerName(const RunRecord& run) { return std::string(run.state->AnswerFile.name.View()); }
+std::string MemoryNameOf(const RunRecord& run) {
+    const std::string answer = AnswerName(run);
+    return answer.size() < 3 ? answer : answer.substr(0, answer.size() - 3) + "SNT";
+}
+
+// The entries that the run would append to each message file, in their order, read off the
+// bytes of its appends (several entries in one append).
+std::map<std::string, std::vector<std::string>> SentEntries(const RunRecord& run) {
+    std::map<std::string, std::vector<std::string>> sent;
+    const std::string memory = MemoryNameOf(run);
+    for (const FileStep& step : run.trace.steps) {
+        if (step.kind != FileEvent::Kind::Append || step.name == memory) continue;
+        std::vector<std::string>& entries = sent[step.name];
+        for (std::size_t at = 0; at < step.bytes.size();) {
+            const std::size_t length = static_cast<unsigned char>(step.bytes[at]);
+            entries.push_back(step.bytes.substr(at, 1 + length));
+            at += 1 + length;
+        }
+    }
+    return sent;
+}
+
+// Whether the run would empty the answer file (in place, or by erasing it to create it again).
+bool EmptiesAnswers(const RunRecord& run) {
+    for (const FileStep& step : run.trace.steps) {
+        const bool reset = step.kind == FileEvent::Kind::Truncate || (step.kind == FileEvent::Kind::Erase && step.code == kIoOk);
+        if (reset && step.name == AnswerName(run)) return true;
+    }
+    return false;
+}
+
+constexpr std::string_view kKeptLine = "No node took the answers: the answer file is kept.";
+
 Stop ReportStop(const Findings& f) {
     const Ending& e = f.run.ending;
     const std::string report = "it ends with " + ReportText(e.status, e.site);
@@ -713,6 +748,16 @@ Stop ReportStop(const Findings& f) {
         case CheckSite::MessageClose:
             return {"writing a node's message file", "a message file cannot be written (" + Code(e.status) + "): " + report,
                     "free space on the disk of the message files, and let the door's user write them"};
+        case CheckSite::AnswerErase:
+            if (SentEntries(f.run).empty()) {
+                return {"emptying the answer file",
+                        "the answer file can be neither written nor erased and created again (" + Code(e.status) +
+                            "): nothing would be sent; before the first line " + report +
+                            ", and the answer file stays as it is",
+                        "let the door's user write the answer file " + Shown(AnswerName(f.run)) +
+                            ", or add and remove files in its directory"};
+            }
+            [[fallthrough]];
         case CheckSite::AnswerReopen:
         case CheckSite::AnswerEmpty:
         case CheckSite::AnswerResetClose:
@@ -730,7 +775,9 @@ Stop PlainStop(Findings& f) {
     const RunState& state = *f.run.state;
     const FileStep* failed = FailedLast(f.run.trace);
     const std::vector<std::string> rows = f.run.screen.Rows();
-    const std::string shown = rows.empty() ? "" : rows.back();
+    // Where no node took the lines, the last node named stands above the line that says so.
+    const bool kept = !rows.empty() && rows.back() == kKeptLine;
+    const std::string shown = rows.size() < (kept ? 2u : 1u) ? "" : rows[rows.size() - (kept ? 2 : 1)];
     if (shown.find("Please read the DOCS.") != std::string::npos) {
         return {"reading its command line", "it shows \"Doh not the right parameters\": the word must be one word, without blanks",
                 "let the BBS's menu command start yellix with exactly one word"};
@@ -783,7 +830,9 @@ Stop PlainStop(Findings& f) {
     if (shown.find("Unable to Modify ") != std::string::npos) {
         const std::string line = shown.substr(shown.find("Unable to Modify ") + 17);
         failed = FailedOpening(f.run.trace, line.substr(0, line.find("!!")));
-        Stop stop{"appending to a node's message file (the node is passed over, the others are served)",
+        Stop stop{kept ? "appending to the message files: no occupied node can take the lines, so the answers stay in "
+                         "the answer file, and the run after the mend sends them"
+                       : "appending to a node's message file (the node is passed over, the others are served)",
                   "it shows " + Shown(shown) + ": ", ""};
         const CountedString stored = MessageDirectory(state.BbsConfig);
         if (!f.messages.directory.resolved) {
@@ -801,6 +850,12 @@ Stop PlainStop(Findings& f) {
         }
         return stop;
     }
+    if (state.BroadcastMessage.length == 0 && f.answered > 0 && EmptiesAnswers(f.run)) {
+        return {"reading the answer file",
+                "every block with an answer was sent before (the memory beside the answer file, " +
+                    Shown(MemoryNameOf(f.run)) + ", knows each): nothing is sent again, and the answer file is emptied",
+                "nothing, unless a block must go out again: then erase " + Shown(MemoryNameOf(f.run))};
+    }
     if (state.BroadcastMessage.length == 0) {
         return {"reading the answer file", "no block holds an answer: it ends silently and leaves the answer file as it is",
                 "wait for a user to answer the form (see the form above)"};
@@ -809,21 +864,15 @@ Stop PlainStop(Findings& f) {
 }
 
 // Whether the run would deliver every block to every occupied node and empty the answer file,
-// read off what it would have changed.
+// read off what it would have changed. Blocks it sent before (the memory beside the answer file
+// knows them) are not sent again.
 bool Delivers(const Findings& f) {
     const RunRecord& run = f.run;
     if (run.ending.kind != Ending::Kind::Plain || run.ending.status != 0 || run.occupied.empty()) return false;
-    std::map<std::string, std::vector<std::string>> sent;
-    bool emptied = false;
-    for (const FileStep& step : run.trace.steps) {
-        if (step.kind == FileEvent::Kind::Append) sent[step.name].push_back(step.bytes);
-        // Emptied in place, or erased to be created again empty where it may only be read.
-        const bool reset = step.kind == FileEvent::Kind::Truncate || (step.kind == FileEvent::Kind::Erase && step.code == kIoOk);
-        if (reset && step.name == std::string(run.state->AnswerFile.name.View())) emptied = true;
-    }
-    if (!emptied || sent.size() != run.occupied.size()) return false;
+    const auto sent = SentEntries(run);
+    if (!EmptiesAnswers(run) || sent.size() != run.occupied.size()) return false;
     for (const auto& [name, lines] : sent) {
-        if (lines != sent.begin()->second || static_cast<int>(lines.size()) != f.answered || lines.empty()) return false;
+        if (lines != sent.begin()->second || lines.empty() || static_cast<int>(lines.size()) > f.answered) return false;
     }
     return true;
 }
@@ -835,8 +884,13 @@ void ShowVerdict(Findings& f, CheckReport& report) {
     const std::string notice = f.out.warnings ? " Read the warnings above." : "";
     if (report.delivers) {
         const auto& nodes = f.run.occupied;
-        f.out.Line("A run would send " + Number(static_cast<std::uint64_t>(f.answered)) + (f.answered == 1 ? " line" : " lines") +
-                   " to node" + (nodes.size() == 1 ? " " : "s ") + NodeList(nodes) + ", then empty the answer file." + notice);
+        const std::size_t lines = SentEntries(f.run).begin()->second.size();
+        const std::string again = static_cast<int>(lines) < f.answered
+                                      ? " (" + Number(static_cast<std::uint64_t>(f.answered) - lines) +
+                                            " sent before, which the memory beside the answer file knows)"
+                                      : "";
+        f.out.Line("A run would send " + Number(lines) + (lines == 1 ? " line" : " lines") + " to node" +
+                   (nodes.size() == 1 ? " " : "s ") + NodeList(nodes) + again + ", then empty the answer file." + notice);
         return;
     }
     if (f.run.ending.kind == Ending::Kind::Interrupted) {
@@ -856,11 +910,8 @@ void ShowVerdict(Findings& f, CheckReport& report) {
         f.out.Line("A run would not deliver every line to every occupied node (see what it would do above).");
     }
     std::size_t appends = 0;
-    bool emptied = false;
-    for (const FileStep& step : f.run.trace.steps) {
-        appends += step.kind == FileEvent::Kind::Append;
-        emptied = emptied || step.kind == FileEvent::Kind::Truncate || step.kind == FileEvent::Kind::Erase;
-    }
+    for (const auto& [name, entries] : SentEntries(f.run)) appends += entries.size();
+    const bool emptied = EmptiesAnswers(f.run);
     f.out.Line(appends == 0 ? "A run would send nothing." + notice
                             : "A run would still append " + Number(appends) + (appends == 1 ? " entry" : " entries") +
                                   " to message files, and " + (emptied ? "empty" : "leave") + " the answer file." + notice);

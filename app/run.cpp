@@ -59,6 +59,15 @@ Ending DeliveryEnding(const DeliveryOutcome& outcome) {
     return PlainEnd();
 }
 
+// What the run draws between taking its turn and its reset, kept until the reset is done: a
+// console that does not take a write at once (a Windows console in selection mode waits) must not
+// hold up this run while other runs wait for their turn. The nodes passed over are in the state.
+struct HeldScreen {
+    bool cannotOpen = false;  // the answer file cannot be opened
+    bool sent = false;        // lines went out: two empty lines
+    bool kept = false;        // no occupied node took them: the answer file is kept
+};
+
 // One line for each node whose message file could be neither opened nor created.
 void ShowPassedOver(Console& console, const MessageFiles& files, const NodeSet& passedOver) {
     for (int node = 1; node <= kMaxNodes; ++node) {
@@ -66,6 +75,90 @@ void ShowPassedOver(Console& console, const MessageFiles& files, const NodeSet& 
         WritePlain(console, Join({"Unable to Modify ", files.prefix, DecimalText(node).View(), files.suffix, "!!"}));
         EndLine(console);
     }
+}
+
+void DrawHeld(Console& console, const MessageFiles& files, const NodeSet& passedOver, const HeldScreen& held) {
+    if (held.cannotOpen) {
+        WritePlain(console, Text("Can't open .ASW file"));
+        EndLine(console);
+    }
+    if (held.sent) {
+        EndLine(console);
+        EndLine(console);
+    }
+    ShowPassedOver(console, files, passedOver);
+    if (held.kept) {
+        WritePlain(console, Text("No node took the answers: the answer file is kept."));
+        EndLine(console);
+    }
+}
+
+// Sends the lines gathered so far to every occupied node in one write each, then notes them as
+// sent. Before the first lines, the run makes sure that its reset can be made: where it cannot,
+// the run ends before anything is sent, and the next run does not send the same lines again.
+Ending SendBatch(RunState& state, const MessageFiles& messages, HeldScreen& held) {
+    if (state.Batch.entries > 0) {
+        const bool first = !held.sent;
+        if (first) {
+            if (Ending e = CheckResettable(state.AnswerFile)) return e;
+        }
+        if (Ending e = PauseAnswers(state.AnswerFile)) return e;
+        const DeliveryOutcome delivered =
+            DeliverBatch(messages, state.NodeTableFile, state.Batch, &state.PassedOver);
+        held.sent = true;
+        state.Batch.length = 0;
+        state.Batch.entries = 0;
+        if (Ending e = DeliveryEnding(delivered)) return e;
+        ShowProgress(state.NodeTableFile);
+        // Every occupied node was passed over: nobody has the lines, so they stay for the run
+        // after the sysop's mend.
+        if (first && delivered.served == 0 && delivered.passed > 0) {
+            held.kept = true;
+            return GoOn();
+        }
+    }
+    WriteSentMemory(state.AnswerFile, state.Sent);
+    return GoOn();
+}
+
+// From the turn taken to the reset: reads every block, sends the lines in batches, resets the
+// answer file. Draws nothing.
+Ending BroadcastAnswers(RunState& state, const HostDirectory& answerDirectory, std::string_view word,
+                        const MessageFiles& messages, HeldScreen& held) {
+    if (!OpenAnswers(answerDirectory, word, state.AnswerFile)) {
+        held.cannotOpen = true;
+        return PlainEnd();
+    }
+    LoadSentMemory(state.AnswerFile, state.Sent);
+    bool again = false;  // a block sent before was found again
+    for (;;) {
+        bool found = false;
+        std::uint64_t digest = 0;
+        if (Ending e = NextAnswers(state.AnswerFile, state.Answer, digest, found)) return e;
+        if (!found) break;
+        const bool sentBefore = WasSent(state.Sent, digest);
+        again = again || sentBefore;
+        if (!sentBefore) {
+            state.BroadcastMessage = ComposeBroadcast(state.Answer.SenderText, state.ConfiguredPhrase,
+                                                      state.Answer.MessageText);
+        }
+        if (MemoryFull(state.Sent) || (!sentBefore && !AddEntry(state.Batch, state.BroadcastMessage))) {
+            if (Ending e = SendBatch(state, messages, held)) return e;
+            if (held.kept) return PlainEnd();
+            if (!sentBefore) AddEntry(state.Batch, state.BroadcastMessage);
+        }
+        Remember(state.Sent, digest);
+    }
+    if (Ending e = SendBatch(state, messages, held)) return e;
+    if (held.kept) return PlainEnd();
+    // Without an answer to send, the file is left as it is.
+    if (!held.sent && !again) {
+        EndSentMemory(state.AnswerFile, state.Sent);
+        return PlainEnd();
+    }
+    const Ending reset = ResetAnswerFile(state.AnswerFile);
+    EndSentMemory(state.AnswerFile, state.Sent);
+    return reset;
 }
 
 // How a waiting run tells the run at work from one that hangs: the run whose turn it is moves its
@@ -164,30 +257,13 @@ Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
     }
     // From here until the answer file is reset no other run reads or resets it.
     AwaitTurn(state.NodeTableFile);
-    // The last moment to honour a request to end: from here on the run finishes its file work.
+    // Until the first line goes out, a request to end is honoured: here, and between the pieces
+    // in which the answer file is read.
     if (int request = TerminationRequested()) return Interrupted(request);
-    if (Ending e = OpenAnswers(console, answerDirectory, word, state.AnswerFile)) return e;
     const MessageFiles messages{ResolveDirectory(state.Drives, MessageDirectory(state.BbsConfig)),
                                 layout.messagePrefix, layout.messageSuffix};
-    bool sent = false;
-    for (;;) {
-        bool found = false;
-        if (Ending e = NextAnswers(state.AnswerFile, state.Answer, found)) return e;
-        if (!found) break;
-        state.BroadcastMessage = ComposeBroadcast(state.Answer.SenderText, state.ConfiguredPhrase,
-                                                  state.Answer.MessageText);
-        if (!sent) {
-            EndLine(console);
-            EndLine(console);
-            sent = true;
-        }
-        const DeliveryOutcome delivered =
-            DeliverToOccupiedNodes(messages, state.NodeTableFile, state.BroadcastMessage, &state.PassedOver);
-        if (Ending e = DeliveryEnding(delivered)) return e;
-        ShowProgress(state.NodeTableFile);
-    }
-    ShowPassedOver(console, messages, state.PassedOver);
-    // Without an answer to send, the file is left as it is.
-    if (!sent) return PlainEnd();
-    return ResetAnswerFile(state.AnswerFile);
+    HeldScreen held;
+    const Ending ending = BroadcastAnswers(state, answerDirectory, word, messages, held);
+    if (ending.kind != Ending::Kind::Interrupted) DrawHeld(console, messages, state.PassedOver, held);
+    return ending;
 }

@@ -21,6 +21,8 @@ struct RunState {
     AnswerReader AnswerFile;
     Answers Answer;  // of the block being sent
     CountedString BroadcastMessage;
+    EntryBatch Batch;     // the lines not yet sent, in their order
+    SentMemory Sent;      // what this run and the last one sent of the answer file
     NodeSet PassedOver;  // nodes whose message file could be neither opened nor created
 };
 

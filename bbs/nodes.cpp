@@ -143,22 +143,21 @@ std::uint32_t Completion(std::uint32_t missing, std::uint8_t* bytes) {
     return missing;
 }
 
-// Appends the entry, completing a cut last entry in the same write. The size is measured again
-// just before: where it changed, the "cut" entry was a write still landing (the BBS's own send,
-// across a page's end), and nothing is filled in.
-IoErrorCode AppendWhole(RecordFile& file, std::uint64_t size, const CountedString& message) {
+// Appends the batch's entries, completing a cut last entry in the same write: the completion
+// goes into the room in front of them. The size is measured again just before: where it changed,
+// the "cut" entry was a write still landing (the BBS's own send, across a page's end), and nothing
+// is filled in.
+IoErrorCode AppendWhole(RecordFile& file, std::uint64_t size, EntryBatch& batch) {
     std::uint32_t missing = 0;
     if (IoErrorCode code = MissingBytes(file, size, missing)) return code;
     std::uint64_t now = size;
     if (missing > 0) {
         if (IoErrorCode code = FileSize(file, now)) return code;
     }
-    if (missing == 0 || now != size) return AppendEntry(file, StoredForm(message), message.length + 1u);
-    std::uint8_t bytes[2 * (kMaxLength + 1)];
-    const std::uint32_t fill = Completion(missing, bytes);
-    const std::uint8_t* stored = StoredForm(message);
-    for (std::uint32_t i = 0; i <= message.length; ++i) bytes[fill + i] = stored[i];
-    return AppendEntry(file, bytes, fill + message.length + 1u);
+    if (now != size) missing = 0;
+    std::uint8_t* start = batch.Entries() - missing;
+    const std::uint32_t fill = Completion(missing, start);
+    return AppendEntry(file, start, fill + batch.length);
 }
 
 // What the listing showed at the node's name.
@@ -267,8 +266,25 @@ std::uint8_t PulseSeen(NodeTable& table) {
     return held[0] == held[1] ? 0 : static_cast<std::uint8_t>(held[0] ? 1 : 2);
 }
 
+bool AddEntry(EntryBatch& batch, const CountedString& message) {
+    const std::uint32_t count = message.length + 1u;
+    if (batch.length + count > kBatchBytes) return false;
+    const std::uint8_t* stored = StoredForm(message);
+    for (std::uint32_t i = 0; i < count; ++i) batch.Entries()[batch.length + i] = stored[i];
+    batch.length += count;
+    ++batch.entries;
+    return true;
+}
+
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
                                        const CountedString& message, NodeSet* passedOver) {
+    EntryBatch batch;
+    AddEntry(batch, message);
+    return DeliverBatch(files, table, batch, passedOver);
+}
+
+DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryBatch& batch,
+                             NodeSet* passedOver) {
     using Step = DeliveryOutcome::Step;
     // Each walk reads the table as it stands now, from its first record.
     std::uint32_t records = 0;  // the records served before those in hand
@@ -279,30 +295,34 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
     const std::uint32_t size = table.file.recordSize;
     MessageFileKinds seen;  // the spellings are filled where present, so left as they are
     ListMessageFiles(files, seen);
+    std::uint16_t served = 0;
+    std::uint16_t passed = 0;
     for (std::uint32_t index = 0; index < records + got || ReadOnward(table, records, got, code); ++index) {
         if (NodeUser(table.records + (index - records) * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
         const bool other = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other;
         const DeliveryOutcome delivered =
             other ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
-                  : DeliverToNode(files, node, message, ListedAt(seen, node), ListedNameAt(seen, node).View());
+                  : DeliverToNode(files, node, batch, ListedAt(seen, node), ListedNameAt(seen, node).View());
         // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
         // run before the reset, every node from the later answers.
         if (delivered.step == Step::Unreachable) {
             if (passedOver) passedOver->Add(node);
+            ++passed;
             continue;
         }
-        if (delivered.step != Step::Done) return delivered;
+        if (delivered.step != Step::Done) return {delivered.step, delivered.code, delivered.node, served, passed};
+        ++served;
     }
-    if (code != kIoOk) return {Step::TableRead, code, static_cast<std::uint8_t>(records + 1)};
+    if (code != kIoOk) return {Step::TableRead, code, static_cast<std::uint8_t>(records + 1), served, passed};
     records += got;
     if (table.file.position != records * size) {
-        return {Step::TableRead, kIoShortRead, static_cast<std::uint8_t>(records + 1)};
+        return {Step::TableRead, kIoShortRead, static_cast<std::uint8_t>(records + 1), served, passed};
     }
-    return {};
+    return {Step::Done, kIoOk, 0, served, passed};
 }
 
-DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
+DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, EntryBatch& batch,
                               Listed listed, std::string_view listedName) {
     using Step = DeliveryOutcome::Step;
     CountedString fileName;
@@ -317,8 +337,8 @@ DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, cons
     // The size as the open found it; a file that the listing showed was opened without asking.
     std::uint64_t size = file.opened.size;
     IoErrorCode appended = listed == Listed::Regular ? FileSize(file, size) : kIoOk;
-    // The stored form: the length byte, then the characters.
-    if (appended == kIoOk) appended = AppendWhole(file, size, message);
+    // Each entry in its stored form: the length byte, then the characters.
+    if (appended == kIoOk) appended = AppendWhole(file, size, batch);
     const IoErrorCode closed = CloseFile(file);
     if (appended != kIoOk) return {Step::Append, appended, node};
     if (closed != kIoOk) return {Step::Close, closed, node};

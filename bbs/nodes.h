@@ -105,7 +105,23 @@ struct DeliveryOutcome {
     Step step = Step::Done;
     IoErrorCode code = kIoOk;  // the failure at that step
     std::uint8_t node = 0;     // the node it concerns, from 1
+    std::uint16_t served = 0;  // occupied nodes whose file took the entries
+    std::uint16_t passed = 0;  // occupied nodes passed over
 };
+
+// Entries that go to every node in one write, in the order they were added: a run's cost grows
+// with what it writes, not with its blocks times its nodes. Room in front of the entries takes
+// the completion of a cut entry, which differs from file to file, so that each file still gets
+// one write and the entries are never copied.
+inline constexpr std::uint32_t kBatchBytes = kSmallMemory ? 256 : 8192;
+struct EntryBatch {
+    std::uint8_t bytes[(kMaxLength + 1) + kBatchBytes] = {};
+    std::uint32_t length = 0;   // bytes of entries behind the room
+    std::uint32_t entries = 0;
+    std::uint8_t* Entries() { return bytes + (kMaxLength + 1); }
+};
+// Adds the message as one entry; false where it does not fit any more (then nothing is added).
+bool AddEntry(EntryBatch& batch, const CountedString& message);
 
 // Reads the table (its first 255 records, kNodeRecordsAtOnce at a time) and appends the message
 // to the file of every node whose record shows a user. A partial record after the whole ones is
@@ -114,10 +130,13 @@ struct DeliveryOutcome {
 // message file's name is such a file: it is never followed, whether the listing showed it or not.
 DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& table,
                                        const CountedString& message, NodeSet* passedOver = nullptr);
+// The same for every entry of the batch at once, in one write to each node's file.
+DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryBatch& batch,
+                             NodeSet* passedOver = nullptr);
 // listed: what a listing of the directory has just shown at the node's file name. An entry that a
 // killed run left cut short at the end of the file is completed first, so that the new one, and
 // every one after it, is read whole.
 // listedName: in a mapped directory that a listing has just matched, the file's name there (its
 // entry's own spelling, or the BBS's name where it showed none); empty: found by its own look-up.
-DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, const CountedString& message,
+DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, EntryBatch& batch,
                               Listed listed = Listed::Unknown, std::string_view listedName = {});

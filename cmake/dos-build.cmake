@@ -6,6 +6,8 @@ enable_language(ASM)
 # The node table is read a few records at a time: code, data, zero-filled storage and the stack
 # share the one 64 KB segment of a .COM.
 target_compile_definitions(yellix_core PUBLIC YELLIX_NODE_RECORDS_AT_ONCE=8)
+# The answer file in pieces of 256 bytes, and a memory of 128 blocks sent at a time.
+target_compile_definitions(yellix_core PUBLIC YELLIX_TEXT_PIECE=256 YELLIX_REMEMBERED_BLOCKS=128)
 # DOS opens the BBS's DOS paths itself: "drive" lines tie nothing there, and take no room.
 target_compile_definitions(yellix_core PUBLIC YELLIX_DRIVE_MAPPINGS=0)
 # Built for size in every configuration, after the configuration's own optimisation flags.

@@ -112,7 +112,7 @@ IoErrorCode PeekByte(TextFile& file, int& byte) {
                 return code;
             }
         }
-        file.fill = static_cast<std::uint8_t>(got);
+        file.fill = static_cast<std::uint16_t>(got);
         file.read += got;
     }
     byte = file.position < file.fill ? file.buffer[file.position] : -1;
@@ -270,6 +270,8 @@ IoErrorCode EraseFile(const CountedString& name) {
     Tell(event);
     return event.code;
 }
+
+IoErrorCode MayCreate(const CountedString& name) { return SystemMayCreate(SystemName(name).text); }
 
 IoErrorCode EmptyFile(RecordFile& file) {
     if (!file.open) return kIoNotOpen;

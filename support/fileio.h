@@ -54,14 +54,22 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A text file is read in pieces of this many bytes: a long file in few calls, yet where a build
+// must keep its memory small (DOS: one 64 KB segment for everything), in a piece that fits.
+#ifdef YELLIX_TEXT_PIECE
+inline constexpr std::uint16_t kTextPiece = YELLIX_TEXT_PIECE;
+#else
+inline constexpr std::uint16_t kTextPiece = 8192;
+#endif
+
 struct TextFile {
     enum class State : std::uint8_t { Closed, Reading };
     State state = State::Closed;
     FileHandle handle;
     FileIdentity opened;  // the file as it was when it was opened
-    std::uint8_t buffer[128] = {};
-    std::uint8_t fill = 0;      // bytes the last read put into the buffer
-    std::uint8_t position = 0;  // bytes of those consumed
+    std::uint8_t buffer[kTextPiece] = {};
+    std::uint16_t fill = 0;      // bytes the last read put into the buffer
+    std::uint16_t position = 0;  // bytes of those consumed
     std::uint64_t read = 0;     // bytes read from the file so far
 };
 
@@ -106,6 +114,8 @@ IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uin
 IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed);
 // Removes the name from its directory.
 IoErrorCode EraseFile(const CountedString& name);
+// Whether the directory of the name lets this process add and remove entries; asks only.
+IoErrorCode MayCreate(const CountedString& name);
 // Cuts the file to no bytes.
 IoErrorCode EmptyFile(RecordFile& file);
 IoErrorCode SeekRecord(RecordFile& file, std::int32_t index);

@@ -303,8 +303,8 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
 }
 
 IoErrorCode SystemMayCreate(const char* name) {
-    // The directory part of the name, as open would find it; no fault is injected here, as no run
-    // asks this.
+    // The directory part of the name, as open would find it; no fault is injected here: a run asks
+    // this only of an answer file it cannot write, before it sends anything.
     char directory[kMaxLength + 2] = ".";
     const char* slash = std::strrchr(name, '/');
     if (slash != nullptr) {

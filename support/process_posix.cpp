@@ -29,6 +29,14 @@ constexpr int kNeverTaken[] = {SIGXFSZ, SIGPIPE, SIGTTOU};
 }  // namespace
 
 void PrepareProcess() {
+    // Held back before anything else, so that from the program's first step on no request ends it
+    // by the system's default (a SIGQUIT would leave a core file); only the instants of the start
+    // before the program's own code runs are the system's.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : kHeldBack) sigaddset(&blocked, signal);
+    for (int signal : kNeverTaken) sigaddset(&blocked, signal);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     // One call tells which of the three are closed; the lowest free descriptor is the one that
     // is missing, so each open fills the next gap.
     pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
@@ -37,16 +45,20 @@ void PrepareProcess() {
             if (fd.revents & POLLNVAL) open("/dev/null", O_RDWR | O_NOCTTY);
         }
     }
-    sigset_t blocked;
-    sigemptyset(&blocked);
+    // An ignored signal, blocked, would be kept pending and end the run when it asks: such a one
+    // is let through again, and stays ignored (one that came meanwhile is dropped as it is let
+    // through).
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    bool anyIgnored = false;
     for (int signal : kHeldBack) {
-        // An ignored signal, blocked, would be kept pending and end the run when it asks.
         struct sigaction inherited {};
-        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-        sigaddset(&blocked, signal);
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+            sigaddset(&ignored, signal);
+            anyIgnored = true;
+        }
     }
-    for (int signal : kNeverTaken) sigaddset(&blocked, signal);
-    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    if (anyIgnored) sigprocmask(SIG_UNBLOCK, &ignored, nullptr);
 }
 
 int TerminationRequested() {

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
-#include <sstream>
 
+#include "bbs/nodes.h"
 #include "tests/child_process.h"
 #include "tests/expected_line.h"
 #include "tests/message_file.h"
@@ -57,37 +57,13 @@ struct FamilyTree : TempDir {
     Family family;
 };
 
-// The number of the call "kind file ordinal" in a run's trace, 0 when there is none.
-std::size_t CallNumber(const std::string& log, const std::string& call) {
-    std::istringstream lines(log);
-    std::string line;
-    for (std::size_t n = 0; std::getline(lines, line);) {
-        if (line.rfind("call ", 0) != 0) continue;
-        ++n;
-        if (line.substr(5, call.size()) == call && (line.size() == 5 + call.size() || line[5 + call.size()] == ' ')) {
-            return n;
-        }
-    }
-    return 0;
-}
-
-// A run of the fault-injection build with the given variables, under a terminal.
-YellixRun FaultsRun(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& variables) {
-    RunOptions options;
-    options.program = YELLIX_FAULTS_PATH;
-    options.inChild = [variables] {
-        setenv("YELLIX_FAULT", "0", 1);
-        for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
-    };
-    return YellixRun(directory, {"1"}, options);
-}
-
-// Where the reset opens the answer file, in a run of this family as it stands.
+// Where the reset opens the answer file, in a run of this family as it stands (the second open
+// is the look, before the first line goes out, whether the reset can be made).
 std::size_t ResetOpenCall(const Family& f) {
     FamilyTree dry(f);
     const std::string log = dry / "fault.log";
     FaultsRun(dry.path(), {{"YELLIX_FAULT_LOG", log}});
-    return CallNumber(ReadFile(log), "open YLLIX1.ASW 2");
+    return CallNumber(ReadFile(log), "open YLLIX1.ASW 3");
 }
 
 // The fault hook's rename that makes the answer file vanish just before the call, as the BBS's
@@ -134,8 +110,9 @@ TEST(BbsRename, ResetBetweenTheBbsDeleteAndItsRenameLosesNoAnswer) {
         EXPECT_EQ(second.run.exitStatus, 0) << f.name;
         EXPECT_EQ(ReadFile(name), "") << f.name;
         for (int node : {1, 3}) {
-            // Joe's line twice at worst; Ann's once, never left behind.
-            EXPECT_EQ(bbs.Entries(node), (std::vector<std::string>{kJoeLine, kJoeLine, kAnnLine})) << f.name << node;
+            // Joe's line once: the BBS copied it into its new file, and the memory of what was
+            // sent knows it again. Ann's once, never left behind.
+            EXPECT_EQ(bbs.Entries(node), (std::vector<std::string>{kJoeLine, kAnnLine})) << f.name << node;
         }
         EXPECT_TRUE(bbs.Entries(2).empty()) << f.name;
     }
@@ -163,7 +140,7 @@ TEST(BbsRename, AnswerFileGoneAtTheResetIsCreatedOnlyWhereStillAbsent) {
         const YellixRun r = FaultsRun(bbs.path(), {{"YELLIX_FAULT_SWAP", swaps}, {"YELLIX_FAULT_LOG", log}});
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << arrives;
         EXPECT_EQ(r.run.exitStatus, 0) << arrives;
-        EXPECT_EQ(CallNumber(ReadFile(log), "open YLLIX1.ASW 3"), resetOpen + 1) << arrives;  // the create
+        EXPECT_EQ(CallNumber(ReadFile(log), "open YLLIX1.ASW 4"), resetOpen + 1) << arrives;  // the create
         EXPECT_EQ(ReadFile(name), arrives ? kJoe + kAnn : "") << arrives;
         EXPECT_EQ(bbs.Entries(1), std::vector<std::string>{kJoeLine}) << arrives;
     }
@@ -415,37 +392,66 @@ TEST(ReadOnlyAnswerFile, AnotherFileInItsPlaceIsNeitherErasedNorEmptied) {
     EXPECT_EQ(bbs.Entries(1), std::vector<std::string>{kJoeLine});
 }
 
-// Between two blocks the answer file is closed while the line goes out, and opened again where
-// it stopped; a file put in its place meanwhile (or none) ends the reading there, unreset.
+// Joe's block, then Ann's many times: more lines than one batch holds, so that the run sends
+// them in two batches. firstBatch: how many lines the first holds.
+std::string TwoBatches(std::size_t& firstBatch, std::vector<std::string>& lines) {
+    std::string file = kJoe;
+    lines = {kJoeLine};
+    std::size_t bytes = kJoeLine.size() + 1;
+    firstBatch = 0;
+    while (bytes <= 2 * kBatchBytes) {
+        file += kAnn;
+        lines.push_back(kAnnLine);
+        bytes += kAnnLine.size() + 1;
+    }
+    std::size_t batch = 0;
+    for (const std::string& line : lines) {
+        if (batch + line.size() + 1 > kBatchBytes) break;
+        batch += line.size() + 1;
+        ++firstBatch;
+    }
+    return file;
+}
+
+// Between two batches of lines the answer file is closed while the lines go out, and opened again
+// where it stopped; a file put in its place meanwhile (or none) ends the reading there, unreset.
 TEST(AnswerFileBetweenBlocks, IsClosedWhileALineGoesOut) {
+    std::size_t firstBatch = 0;
+    std::vector<std::string> lines;
+    const std::string answers = TwoBatches(firstBatch, lines);
+    ASSERT_LT(firstBatch, lines.size());
     FamilyTree bbs(kFamilies[1]);
-    bbs.Write("misc/YLLIX1.ASW", kJoe + kAnn);
+    bbs.Write("misc/YLLIX1.ASW", answers);
     const std::string log = bbs / "fault.log";
     const YellixRun r = FaultsRun(bbs.path(), {{"YELLIX_FAULT_LOG", log}});
     EXPECT_EQ(r.run.exitStatus, 0);
     const std::string trace = ReadFile(log);
     const std::size_t closed = CallNumber(trace, "close YLLIX1.ASW 1");
     const std::size_t sending = CallNumber(trace, "write MESSAGE.1 1");
-    const std::size_t reopened = CallNumber(trace, "open YLLIX1.ASW 2");
+    // The second open is the look whether the reset can be made; the third goes on reading.
+    const std::size_t reopened = CallNumber(trace, "open YLLIX1.ASW 3");
     const std::size_t second = CallNumber(trace, "write MESSAGE.1 2");
     EXPECT_LT(closed, sending);
     EXPECT_LT(CallNumber(trace, "write MESSAGE.3 1"), reopened);
-    EXPECT_LT(CallNumber(trace, "close YLLIX1.ASW 2"), second);
-    EXPECT_EQ(bbs.Entries(1), (std::vector<std::string>{kJoeLine, kAnnLine}));
+    EXPECT_LT(CallNumber(trace, "close YLLIX1.ASW 3"), second);
+    EXPECT_EQ(bbs.Entries(1), lines);
     EXPECT_EQ(ReadFile(bbs / "misc/YLLIX1.ASW"), "");
 
     for (const bool gone : {false, true}) {
         FamilyTree replaced(kFamilies[1]);
-        replaced.Write("misc/YLLIX1.ASW", kJoe + kAnn);
-        replaced.Write("misc/new.ASW", kJoe + kAnn + kAnn);
+        replaced.Write("misc/YLLIX1.ASW", answers);
+        replaced.Write("misc/new.ASW", answers + kAnn);
         const std::string from = gone ? replaced / "misc/YLLIX1.ASW" : replaced / "misc/new.ASW";
         const std::string to = gone ? replaced / "deleted" : replaced / "misc/YLLIX1.ASW";
         const YellixRun cut = FaultsRun(replaced.path(), {{"YELLIX_FAULT_SWAP", std::to_string(reopened) + ":" + from + ":" + to}});
         EXPECT_EQ(cut.run.exitStatus, 0) << gone;
-        EXPECT_EQ(replaced.Entries(1), std::vector<std::string>{kJoeLine}) << gone;  // the rest is the next run's
+        // The first batch went out, and the line read before it went out, which did not fit it;
+        // the rest is the next run's.
+        ASSERT_EQ(replaced.Entries(1).size(), firstBatch + 1) << gone;
+        EXPECT_EQ(replaced.Entries(1), std::vector<std::string>(lines.begin(), lines.begin() + firstBatch + 1)) << gone;
         EXPECT_EQ(replaced.Exists("misc/YLLIX1.ASW"), !gone) << gone;
         if (!gone) {
-            EXPECT_EQ(ReadFile(replaced / "misc/YLLIX1.ASW"), kJoe + kAnn + kAnn);
+            EXPECT_EQ(ReadFile(replaced / "misc/YLLIX1.ASW"), answers + kAnn);
         }
     }
 }

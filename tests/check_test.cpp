@@ -200,7 +200,8 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
         {"the message directory missing", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11422, "ans/", "data/", "temp/"));
              t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228)); }, false,
-         {"it ends at appending to a node's message file",
+         {"it ends at appending to the message files: no occupied node can take the lines, so the answers stay in "
+          "the answer file",
           "\"temp/MSG2.TMP\" cannot be created (error 2, No such file or directory)",
           "to do: create the message directory \"temp/\""}, false, {"temp/MSG2.TMP"}},
         {"the message directory on a drive without mapping", [](CheckTree& t) {

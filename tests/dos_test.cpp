@@ -249,8 +249,10 @@ TEST_F(UnderDosBox, EndingsWithDosErrorNumbers) {
          [](DosBbs& b) { std::filesystem::remove(b / "RG/MISC/YLLIX1.ASW"); b.MakeDir("RG/MISC/YLLIX1.ASW"); }, 0,
          RunScreen({{3, {{0x07, "Can't open .ASW file"}}}}), 4},
         {"no node table", [](DosBbs& b) { std::filesystem::remove(b / b.TableFile()); }, 0, RunScreen(), 3},
+        // The only occupied node's file: nobody takes the line, and the answer file is kept.
         {"a directory as a message file", [](DosBbs& b) { b.MakeDir(b.MessageFile(1)); }, 0,
-         RunScreen({{5, {{0x07, "Unable to Modify MESSAGE.1!!"}}}}), 6},
+         RunScreen({{5, {{0x07, "Unable to Modify MESSAGE.1!!"}}},
+                    {6, {{0x07, "No node took the answers: the answer file is kept."}}}}), 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -89,11 +89,17 @@ Expected WhenFails(const Call& c, int e) {
     if (at == "open MESSAGE.4 1" || at == "fstat MESSAGE.4 1") return PassedOver("Unable to Modify MESSAGE.4!!", true, false);
     if (at == "write MESSAGE.4 1") return Fatal(e, CheckSite::MessageAppend, true);
     if (at == "close MESSAGE.4 1") return Fatal(e, CheckSite::MessageClose, true, true);
+    // The memory of what was sent: one that cannot be read is none, one that cannot be written
+    // is given up; the run goes on either way.
+    if (c.file == "YLLIX1.SNT") return Normal();
+    // Before the first line goes out, the look whether the reset can be made: a file that cannot
+    // be opened for writing in a directory that lets it be erased and created can be.
+    if (at == "open YLLIX1.ASW 2" || at == "fstat YLLIX1.ASW 2" || at == "close YLLIX1.ASW 2") return Normal();
     // A file that cannot be opened for writing is opened read-only to tell that it is the one
     // read, then erased and created again.
-    if (at == "open YLLIX1.ASW 2" || at == "fstat YLLIX1.ASW 2") return Normal();
+    if (at == "open YLLIX1.ASW 3" || at == "fstat YLLIX1.ASW 3") return Normal();
     if (at == "ftruncate YLLIX1.ASW 1") return Fatal(e, CheckSite::AnswerEmpty, true, true);
-    if (at == "close YLLIX1.ASW 2") return Fatal(e, CheckSite::AnswerResetClose, true, true, AnswerLeft::Empty);
+    if (at == "close YLLIX1.ASW 3") return Fatal(e, CheckSite::AnswerResetClose, true, true, AnswerLeft::Empty);
     ADD_FAILURE() << "no ending known for a failed " << at;
     return Normal();
 }

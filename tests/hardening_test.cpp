@@ -57,7 +57,13 @@ TEST(ClosedDescriptors, ReportNeverLandsInTheBbsFiles) {
         EXPECT_EQ(ReadFile(bbs / "node/MULTNODE.DAT"), table) << c.what;
         EXPECT_EQ(ReadFile(bbs / "RENEGADE.DAT"), config) << c.what;
         EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers) << c.what;
-        EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), Entry(kLine)) << c.what;
+        // Served before the short table's report; an answer file that cannot be reset is found
+        // so before anything is sent.
+        if (shortTable) {
+            EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), Entry(kLine)) << c.what;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(bbs / "node/MESSAGE.1")) << c.what;
+        }
     }
 }
 
@@ -130,11 +136,12 @@ TEST(OddFiles, FifoDeviceOrDirectoryAtARunsNameIsAFileThatCannotBeOpened) {
             const int row = std::string(c.name) == "node/MESSAGE.1" ? 5 : 3;
             EXPECT_EQ(r.screen.Row(row), c.message) << c.what;
         }
-        // A message file that cannot be opened is passed over: the answer is sent to no other
-        // node here, and the file is emptied all the same.
+        // A message file that cannot be opened is passed over; here it is the only occupied
+        // node's, so nobody took the answer, and the file keeps it for the next run.
         if (std::string(c.name) == "node/MESSAGE.1") {
-            EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "") << c.what;
-        } else if (std::string(c.name) != "ans/YLLIX1.ASW") {
+            EXPECT_EQ(r.screen.Row(6), "No node took the answers: the answer file is kept.") << c.what;
+        }
+        if (std::string(c.name) != "ans/YLLIX1.ASW") {
             EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers) << c.what;
         }
     }

@@ -110,12 +110,14 @@ TEST(Delivery, EmptyNodeDirectoryIsTheCurrentDirectory) {
     EXPECT_TRUE(MessageFiles(bbs / "node").empty());
 }
 
-void ExpectUnableToModify(const YellixRun& r, const std::string& node) {
+// kept: the node was the only one occupied, so nobody took the answer and the file keeps it.
+void ExpectUnableToModify(const YellixRun& r, const std::string& node, bool kept = false) {
     EXPECT_EQ(r.run.exitStatus, 0);
     EXPECT_EQ(r.run.standardError, "");
     EXPECT_EQ(r.screen.Row(5), "Unable to Modify MESSAGE." + node + "!!");
     EXPECT_EQ(r.screen.Cell(5, 0).fg, AnsiIndex(7));
-    EXPECT_EQ(r.screen.CursorRow(), 6);
+    EXPECT_EQ(r.screen.Row(6), kept ? "No node took the answers: the answer file is kept." : "");
+    EXPECT_EQ(r.screen.CursorRow(), kept ? 7 : 6);
 }
 
 // A node whose file can be neither opened nor created is passed over: the others get the line,
@@ -165,8 +167,9 @@ TEST(Delivery, ReadOnlyMessageFileIsNotEmptiedByACreate) {
     RunOptions options;
     options.inChild = DropRoot;
     const YellixRun r(bbs.path(), {"1"}, options);
-    ExpectUnableToModify(r, "1");
+    ExpectUnableToModify(r, "1", true);
     EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), Entry("kept"));
+    EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), bbs.answers);
 }
 
 // A node table name cut at 255 characters would open another file. (Message file names are

@@ -63,7 +63,10 @@ TEST(Releases, EachFamilyFindsItsTableAndItsMessageFiles) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(bbs.path())) {
             files += entry.is_regular_file() ? 1 : 0;
         }
-        EXPECT_EQ(files, 6u) << What(r);  // the record, the settings, the table, the answers, two message files
+        // The record, the settings, the table, the answers and the memory of what was sent beside
+        // them, two message files.
+        EXPECT_EQ(files, 7u) << What(r);
+        EXPECT_TRUE(bbs.Exists("misc/YLLIX1.SNT")) << What(r);
     }
 }
 
@@ -278,13 +281,14 @@ struct ListedTree : TempDir {
 };
 
 // However many nodes the message directory serves, a delivery lists it once, mapped or not, and
-// each node's file is then opened once by the name the listing gave.
+// each node's file is then opened once by the name the listing gave, for all the answers at once.
 TEST(DosEmulator, MappedMessageDirectoryIsListedOncePerDelivery) {
     for (const bool mapped : {false, true}) {
         ListedTree tree(mapped, 40);
         const std::string log = tree.Run();
-        EXPECT_EQ(ListedTree::Count(log, "open temp"), 2) << mapped;  // one listing for each answer
-        EXPECT_EQ(ListedTree::Count(log, "open MSG7.TMP"), 2) << mapped;
+        // Both answers go out in one pass over the nodes: one listing, one open of each file.
+        EXPECT_EQ(ListedTree::Count(log, "open temp"), 1) << mapped;
+        EXPECT_EQ(ListedTree::Count(log, "open MSG7.TMP"), 1) << mapped;
         for (int node : {1, 40}) {
             const std::string name = "rg/temp/MSG" + std::to_string(node) + ".TMP";
             EXPECT_EQ(ParseMessageFile(ReadFile(tree / name)).entries.size(), 2u) << mapped << name;

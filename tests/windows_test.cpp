@@ -325,7 +325,8 @@ TEST_F(UnderWine, AnswerFileResetAndANodePassedOver) {
     EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.3"), both);
     EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
 
-    bbs.Write("ans/YLLIX1.ASW", kAnswers);
+    // A new answer: the block just sent, written again, would be one the run knows it sent.
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:45 PM", "Hello again"));
     std::filesystem::permissions(bbs / "ans/YLLIX1.ASW", std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::group_read |
                                                          std::filesystem::perms::others_read);
@@ -333,7 +334,7 @@ TEST_F(UnderWine, AnswerFileResetAndANodePassedOver) {
     EXPECT_EQ(readOnly.run.exitStatus, 0);
     EXPECT_EQ(readOnly.run.standardError, "");
     EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), "");
-    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), both + Entry(kLine));
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.1"), both + Entry(ExpectedLine("Joe Sysop", "says", "Hello again")));
 }
 
 // wine shows a host's symbolic link to a file as that file (no reparse point, not even with

@@ -28,6 +28,11 @@ struct YellixRun {
 // How many of the nodes 1 to nodes have a message file of exactly these bytes.
 int NodesHolding(const TempDir& bbs, int nodes, const std::string& bytes);
 
+// A run of the fault-injection build with the given variables, under a terminal.
+YellixRun FaultsRun(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& variables);
+// The number of the call "kind file ordinal" in a fault log, 0 when there is none.
+std::size_t CallNumber(const std::string& log, const std::string& call);
+
 // The fatal report as the program writes it.
 std::string Report(int code, CheckSite site);
 
