@@ -203,7 +203,8 @@ TEST_F(SeveralDosBoxNodes, TurnLeftByAnotherDosBoxIsTakenOver) {
     const std::string answers = AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes");
     board.Write("RG/MISC/YLLIX1.ASW", answers);
     TempDir own;
-    own.Write("A.ASW", answers);
+    // Another answer for the second run: the same block again would be one already sent.
+    own.Write("A.ASW", AnswerFileOf("Joe Sysop", "5:44 PM", "Hello again"));
     DosBox node = StartDosBox(board.path(), own.path(),
                               "C:\ncd \\RG\n"
                               "D:\\YELLIX.COM 1 > NUL\n"
@@ -222,8 +223,8 @@ TEST_F(SeveralDosBoxNodes, TurnLeftByAnotherDosBoxIsTakenOver) {
     ASSERT_TRUE(own.Exists("DONE.TXT"));
     EXPECT_EQ(ReadFile(own / "TABLE.TXT"), "found");
     EXPECT_EQ(ReadFile(own / "SEEN.TXT"), "missing");
-    const std::string line = Entry(ExpectedLine("Joe Sysop", "says", "Hello all nodes"));
-    EXPECT_EQ(ReadFile(board / Board::MessageFile(2)), line + line);
+    EXPECT_EQ(ReadFile(board / Board::MessageFile(2)), Entry(ExpectedLine("Joe Sysop", "says", "Hello all nodes")) +
+                                                      Entry(ExpectedLine("Joe Sysop", "says", "Hello again")));
     EXPECT_EQ(ReadFile(board / "RG/MISC/YLLIX1.ASW"), "");
     EXPECT_EQ(board.TurnLeft(), std::vector<std::string>{});
 }
