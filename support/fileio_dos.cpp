@@ -264,20 +264,18 @@ IoErrorCode SystemErase(const char* name) {
     return failed;
 }
 
-IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count, std::uint64_t& partialFrom) {
     // Runs of this program append in turns under the run lock; the end is found just before the
     // one write.
     DosRegisters r;
     std::uint32_t end = 0;
+    partialFrom = kNothingLanded;
     if (!Seek(Handle(handle), 2, 0, end, r)) return Failure(r);
     std::uint16_t written = 0;
     const bool done = Write(Handle(handle), data, static_cast<std::uint16_t>(count), written, r);
     if (done && written == count) return kIoOk;
-    const IoErrorCode code = done ? CodeFromSystemError(kDiskFull) : Failure(r);
-    // Cut off what landed of the entry; if even that fails, nothing better is left to try.
-    if (written > 0 && SystemTruncate(handle, end) != kIoOk) {
-    }
-    return code;
+    if (written > 0) partialFrom = end;
+    return done ? CodeFromSystemError(kDiskFull) : Failure(r);
 }
 
 namespace {

@@ -55,8 +55,11 @@ IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset);
 IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size);
 // Removes the name; a file that is open elsewhere is the system's to keep or refuse.
 IoErrorCode SystemErase(const char* name);
-// The whole entry at the end of a file opened for appending, or nothing of it.
-IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);
+// The bytes at the end of a file opened for appending, as one entry. Where it fails after part
+// of the entry landed, partialFrom is where the entry began (the file layer cuts it back there);
+// otherwise it is kNothingLanded.
+inline constexpr std::uint64_t kNothingLanded = ~std::uint64_t{0};
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count, std::uint64_t& partialFrom);
 // Tries once for an exclusive lock of the bytes; taken is false while another holds it.
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken);
 // Tries once for an exclusive lock of the whole file of a kind that no lock of bytes keeps out
@@ -85,6 +88,12 @@ IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size)
 // Whether a file of this name, now absent, could be created: its directory exists, and this
 // process may add entries to it. Asks the system only, and changes nothing.
 IoErrorCode SystemMayCreate(const char* name);
+// For a dry run, which opens nothing that a run's open could wait on or change: what an open as
+// asked would meet at the name, told without opening it. absent: nothing has the name (the
+// outcome is then success). Otherwise the failure the open would give for a name that is no
+// regular file (a directory, a FIFO, a device), or for write access that this process lacks; a
+// link at the name, or a regular file, is success, and only the open tells the rest.
+IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& absent);
 // The system's words for one of its own error numbers (not negated), NUL-terminated.
 void SystemErrorText(int systemError, char* text, int size);
 bool SystemOpensDosPaths();
