@@ -15,8 +15,6 @@ bool IsDriveLetter(char c) { return UpperCase(c) >= 'A' && UpperCase(c) <= 'Z'; 
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.file == b.file; }
-
 // The drive whose root holds the current directory, and how many directories below its root
 // the current directory is; no mapping where no mapped drive holds it.
 struct CurrentDrive {
@@ -39,10 +37,10 @@ CurrentDrive FindCurrentDrive(const DriveMap& map) {
         FileIdentity here;
         if (IdentityOf(up, here) != kIoOk) return {};
         for (int i = 0; i < map.count; ++i) {
-            if (known[i] && SameFile(here, roots[i])) return {&map.drives[i], depth};
+            if (known[i] && here == roots[i]) return {&map.drives[i], depth};
         }
         // The host's own root is its own parent.
-        if (depth > 0 && SameFile(here, below)) return {};
+        if (depth > 0 && here == below) return {};
         below = here;
         if (!JoinWhole(up, {up.View(), "../"})) return {};
     }

@@ -139,12 +139,17 @@ struct FoundEntry {
     char name[13];
 } __attribute__((packed));
 
-// The first entry that matches the pattern, of the attributes' kinds too; r is then set for the
-// next (4Fh).
-bool FindFirst(const char* pattern, std::uint16_t attributes, FoundEntry& found, DosRegisters& r) {
+// The disk transfer area of every search: the program's own for its whole life, so that DOS
+// never keeps an address in a stack frame that has gone.
+FoundEntry searchArea;
+
+// The first entry that matches the pattern, of the attributes' kinds too, in found (the search
+// area); r is then set for the next (4Fh).
+bool FindFirst(const char* pattern, std::uint16_t attributes, const FoundEntry*& found, DosRegisters& r) {
+    found = &searchArea;
     r = {};
     r.ax = 0x1A00;
-    r.dx = Near(&found);
+    r.dx = Near(&searchArea);
     DosCall(r);
     r = {};
     r.ax = 0x4E00;
@@ -366,10 +371,10 @@ std::uint32_t DosSeconds(std::uint16_t date, std::uint16_t time) {
 // The time of the directory as a search finds it. In DOSBox the search answers from a cache of
 // names that a directory made or removed by this DOSBox refreshes, as the take-over's own does.
 bool DirectoryTime(const char* name, std::uint32_t& seconds) {
-    FoundEntry found{};
+    const FoundEntry* found = nullptr;
     DosRegisters r;
-    if (!FindFirst(name, 0x10, found, r) || !(found.attributes & 0x10)) return false;
-    seconds = DosSeconds(found.date, found.time);
+    if (!FindFirst(name, 0x10, found, r) || !(found->attributes & 0x10)) return false;
+    seconds = DosSeconds(found->date, found->time);
     return true;
 }
 
@@ -461,15 +466,15 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     for (; directory[n] != '\0' && n < kMaxLength; ++n) pattern[n] = directory[n];
     if (n > 0 && !IsSeparator(pattern[n - 1]) && pattern[n - 1] != ':') pattern[n++] = '\\';
     for (const char c : {'*', '.', '*', '\0'}) pattern[n++] = c;
-    FoundEntry found{};
+    const FoundEntry* found = nullptr;
     DosRegisters r;
     // Hidden and system files and directories too.
     for (bool going = FindFirst(pattern, 0x16, found, r); going; going = DosCall(r)) {
         // Directories and the volume label are no files; DOS lists nothing else but files.
-        const EntryKind kind = found.attributes & 0x18 ? EntryKind::Other : EntryKind::Regular;
+        const EntryKind kind = found->attributes & 0x18 ? EntryKind::Other : EntryKind::Regular;
         int length = 0;
-        while (length < 13 && found.name[length] != '\0') ++length;
-        if (!visit(context, std::string_view(found.name, static_cast<std::size_t>(length)), kind)) return kIoOk;
+        while (length < 13 && found->name[length] != '\0') ++length;
+        if (!visit(context, std::string_view(found->name, static_cast<std::size_t>(length)), kind)) return kIoOk;
         r = {};
         r.ax = 0x4F00;
     }
