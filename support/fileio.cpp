@@ -347,6 +347,25 @@ void ErrorText(IoErrorCode code, char* text, int size) {
 }
 
 bool OpensDosPaths() { return SystemOpensDosPaths(); }
+
+void DirectoryOfName(const char* name, DirectoryPart& part) {
+    const bool dos = SystemOpensDosPaths();
+    int cut = -1;
+    for (int i = 0; name[i] != '\0' && i < kMaxLength; ++i) {
+        const char c = name[i];
+        if (c == '/' || (dos && (c == '\\' || (i == 1 && c == ':')))) cut = i;
+    }
+    part.own = cut >= 0;
+    part.root = cut == 0 || (dos && cut > 0 && name[1] == ':' && (cut == 1 || cut == 2));
+    if (!part.own) {
+        part.text[0] = '.';
+        part.text[1] = '\0';
+        return;
+    }
+    const int length = part.root ? cut + 1 : cut;
+    for (int i = 0; i < length; ++i) part.text[i] = name[i];
+    part.text[length] = '\0';
+}
 #ifndef YELLIX_ONE_FILE_SYSTEM
 namespace {
 const FileSystem* fileSystem = &kRealFileSystem;

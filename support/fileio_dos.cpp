@@ -497,19 +497,12 @@ IoErrorCode SystemLinkAt(const char* /*name*/, bool& isLink, char* target, int s
 IoErrorCode SystemMayCreate(const char* name) {
     // DOS has no permissions: a file can be made wherever its directory exists (a full disk or a
     // write-protected one shows only at the creation).
-    char directory[kMaxLength + 2] = ".";
-    int cut = -1;
-    for (int i = 0; name[i] != '\0' && i < kMaxLength; ++i) {
-        if (IsSeparator(name[i]) || (i == 1 && name[i] == ':')) cut = i;
-    }
-    if (cut < 0) return kIoOk;  // the current directory
-    // A drive's root has no entry of its own to ask about: it always exists where the drive does.
-    const bool root = cut == 0 || (cut == 1 && name[1] == ':') || (cut == 2 && name[1] == ':');
-    const int length = root ? cut + 1 : cut;
-    for (int i = 0; i < length; ++i) directory[i] = name[i];
-    directory[length] = '\0';
+    DirectoryPart directory;
+    DirectoryOfName(name, directory);
+    if (!directory.own) return kIoOk;  // the current directory
     DosRegisters r;
-    if (root) {
+    // A drive's root has no entry of its own to ask about: it always exists where the drive does.
+    if (directory.root) {
         // The drive's current directory, asked of DOS for that drive: error 15 for no such drive.
         char current[64];
         r.ax = 0x4700;
@@ -518,7 +511,7 @@ IoErrorCode SystemMayCreate(const char* name) {
         return DosCall(r) ? kIoOk : Failure(r);
     }
     r.ax = 0x4300;
-    r.dx = Near(directory);
+    r.dx = Near(directory.text);
     if (!DosCall(r)) return Failure(r);
     return (r.cx & 0x10) ? kIoOk : CodeFromSystemError(kPathNotFound);
 }

@@ -85,6 +85,17 @@ IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity);
 // Whether the name's last part is a link, and what it holds (target NUL-terminated, may be cut).
 IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size);
 
+// The directory part of a file's name, as an open finds the directory: the name up to its last
+// separator ('/', and where the system opens DOS paths also '\' and the ':' after a drive letter).
+// A root keeps its separator ("/", "\", "C:\"), "C:" alone is the drive's current directory, and a
+// name without a directory part gives "." (own is then false).
+struct DirectoryPart {
+    char text[kMaxLength + 2];
+    bool own;   // the name has a directory part
+    bool root;  // the part is a root, or a drive alone
+};
+void DirectoryOfName(const char* name, DirectoryPart& part);
+
 // Whether a file of this name, now absent, could be created: its directory exists, and this
 // process may add entries to it. Asks the system only, and changes nothing.
 IoErrorCode SystemMayCreate(const char* name);

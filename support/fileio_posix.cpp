@@ -318,16 +318,9 @@ IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& abs
 }
 
 IoErrorCode SystemMayCreate(const char* name) {
-    // The directory part of the name, as open would find it; no fault is injected here: a run asks
-    // this only of an answer file it cannot write, before it sends anything.
-    char directory[kMaxLength + 2] = ".";
-    const char* slash = std::strrchr(name, '/');
-    if (slash != nullptr) {
-        const auto length = static_cast<std::size_t>(slash - name);
-        if (length >= sizeof directory) return CodeFromSystemError(ENAMETOOLONG);
-        std::memcpy(directory, name, length == 0 ? 1 : length);
-        directory[length == 0 ? 1 : length] = '\0';
-    }
+    DirectoryPart part;
+    DirectoryOfName(name, part);
+    const char* const directory = part.text;
     struct stat status {};
     if (sys::stat(directory, &status) != 0) return LastError();
     if (!S_ISDIR(status.st_mode)) return CodeFromSystemError(ENOTDIR);

@@ -348,18 +348,9 @@ IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& abs
 IoErrorCode SystemMayCreate(const char* name) {
     // The directory part of the name; the system's own access check of adding a file to it, on a
     // handle of the directory that changes nothing.
-    char directory[MAX_PATH + 2] = ".";
-    int cut = -1;
-    for (int i = 0; name[i] != '\0'; ++i) {
-        if (name[i] == '\\' || name[i] == '/' || (i == 1 && name[i] == ':')) cut = i;
-    }
-    if (cut >= MAX_PATH) return CodeFromSystemError(ERROR_FILENAME_EXCED_RANGE);
-    if (cut >= 0) {
-        // "C:" alone is the drive's current directory; "C:\" and "\" keep their separator.
-        const int length = cut == 0 || name[cut] == ':' || (cut == 2 && name[1] == ':') ? cut + 1 : cut;
-        for (int i = 0; i < length; ++i) directory[i] = name[i];
-        directory[length] = '\0';
-    }
+    DirectoryPart part;
+    DirectoryOfName(name, part);
+    const char* const directory = part.text;
     const DWORD attributes = GetFileAttributesA(directory);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return CodeFromSystemError(ERROR_PATH_NOT_FOUND);
