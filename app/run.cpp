@@ -40,11 +40,11 @@ Ending ConfigEnding(Console& console, const ConfigOutcome& outcome) {
         case ConfigOutcome::Step::Done: return GoOn();
         case ConfigOutcome::Step::NotFound:
             WriteLine(console, Text("|04RENEGADE.DAT |15not found. Read the dam docs."));
-            return PlainEnd();
+            return PlainEnd(EndReason::NoConfig);
         case ConfigOutcome::Step::Read: return CheckIoResult(outcome.code, CheckSite::ConfigRead);
         case ConfigOutcome::Step::Close: return CheckIoResult(outcome.code, CheckSite::ConfigClose);
     }
-    return PlainEnd();
+    return PlainEnd(EndReason::None);
 }
 
 Ending DeliveryEnding(const DeliveryOutcome& outcome) {
@@ -56,7 +56,7 @@ Ending DeliveryEnding(const DeliveryOutcome& outcome) {
         case Step::Append: return CheckIoResult(outcome.code, CheckSite::MessageAppend);
         case Step::Close: return CheckIoResult(outcome.code, CheckSite::MessageClose);
     }
-    return PlainEnd();
+    return PlainEnd(EndReason::None);
 }
 
 // What the run draws between taking its turn and its reset, kept until the reset is done: a
@@ -127,7 +127,7 @@ Ending BroadcastAnswers(RunState& state, const HostDirectory& answerDirectory, s
                         const MessageFiles& messages, HeldScreen& held) {
     if (!OpenAnswers(answerDirectory, word, state.AnswerFile)) {
         held.cannotOpen = true;
-        return PlainEnd();
+        return PlainEnd(EndReason::NoAnswerFile);
     }
     LoadSentMemory(state.AnswerFile, state.Sent);
     bool again = false;  // a block sent before was found again
@@ -144,17 +144,17 @@ Ending BroadcastAnswers(RunState& state, const HostDirectory& answerDirectory, s
         }
         if (MemoryFull(state.Sent) || (!sentBefore && !AddEntry(state.Batch, state.BroadcastMessage))) {
             if (Ending e = SendBatch(state, messages, held)) return e;
-            if (held.kept) return PlainEnd();
+            if (held.kept) return PlainEnd(EndReason::AnswersKept);
             if (!sentBefore) AddEntry(state.Batch, state.BroadcastMessage);
         }
         Remember(state.Sent, digest);
     }
     if (Ending e = SendBatch(state, messages, held)) return e;
-    if (held.kept) return PlainEnd();
+    if (held.kept) return PlainEnd(EndReason::AnswersKept);
     // Without an answer to send, the file is left as it is.
     if (!held.sent && !again) {
         EndSentMemory(state.AnswerFile, state.Sent);
-        return PlainEnd();
+        return PlainEnd(EndReason::NothingToSend);
     }
     const Ending reset = ResetAnswerFile(state.AnswerFile);
     EndSentMemory(state.AnswerFile, state.Sent);
@@ -233,7 +233,7 @@ Ending RunProgram(Console& console, RunState& state, const CommandWords& words) 
         WriteLine(console, RuleLine());
         WriteLine(console, Text("|13Doh not the right parameters"));
         WriteLine(console, Text("|15Please read the DOCS."));
-        return PlainEnd();
+        return PlainEnd(EndReason::Usage);
     }
     ClearScreen(console);
     if (Ending e = ReadSettings(state.ConfiguredPhrase, state.Drives)) return e;
@@ -244,7 +244,7 @@ Ending RunProgram(Console& console, RunState& state, const CommandWords& words) 
     // The turn goes with the run's work, however it ended.
     LetRunsGo(state.NodeTableFile);
     if (ending) return ending;
-    return PlainEnd();
+    return PlainEnd(EndReason::Sent);
 }
 
 Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
@@ -253,7 +253,7 @@ Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
     const HostDirectory answerDirectory = ResolveDirectory(state.Drives, AnswerDirectory(state.BbsConfig));
     const HostDirectory nodeDirectory = ResolveDirectory(state.Drives, NodeDirectory(state.BbsConfig));
     if (!OpenNodeTable(nodeDirectory, layout.nodeRecordSize, state.FileShareMode, state.NodeTableFile)) {
-        return PlainEnd();
+        return PlainEnd(EndReason::NoNodeTable);
     }
     // From here until the answer file is reset no other run reads or resets it.
     AwaitTurn(state.NodeTableFile);
