@@ -7,6 +7,7 @@
 #include "app/answers.h"
 #include "app/broadcast.h"
 #include "app/ending.h"
+#include "app/byte_name.h"
 #include "app/run.h"
 #include "app/settings.h"
 #include "bbs/config.h"
@@ -35,23 +36,10 @@ struct Writer {
 // A text as it was typed, in quotes: a backslash stays a backslash; a control byte is named
 // (<LF>), a byte above 0x7E given in hex (<0xE2>).
 std::string Shown(std::string_view s) {
-    static const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
-                                           "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
-                                           "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
-                                           "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";
     for (char c : s) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20) {
-            out += "<" + std::string(kNames[byte]) + ">";
-        } else if (byte == 0x7F) {
-            out += "<DEL>";
-        } else if (byte > 0x7F) {
-            out += std::string("<0x") + kHex[byte >> 4] + kHex[byte & 15] + ">";
-        } else {
-            out += c;
-        }
+        out += byte < 0x20 || byte >= 0x7F ? ByteName(byte) : std::string(1, c);
     }
     return out + "\"";
 }

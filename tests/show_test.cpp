@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "tests/expected_line.h"
+#include "tests/golden.h"
 #include "tests/yellix_run.h"
 
 namespace {
@@ -146,21 +147,108 @@ TEST(MessageViewer, SampleMessageBelowWhatWasOnTheScreen) {
     EXPECT_FALSE(std::regex_search(r.run.terminalBytes, std::regex("\x1b\\[[0-9;]*[HfJK]")));
 }
 
-// Colours above 15 blink on a PC screen; the terminal must be told so, and told again when a
-// colour without blink follows.
-TEST(MessageViewer, BlinkingColoursBlinkOnTheTerminal) {
+// The codes as the BBS's print loop draws them, each case one entry: the text a node shows and the
+// attribute of each of its cells. "|00" to "|15" set the foreground and end blinking, "|16" to
+// "|23" the background (blinking kept), other digits behind a bar are taken out with no effect, a
+// bar without two digits stands; a tab is five blanks; a CR alone and a BS are glyphs.
+TEST(MessageViewer, CodesAsTheBbsDrawsThem) {
+    struct Case {
+        std::string entry;
+        std::string shown;
+        std::vector<int> attributes;  // one a cell
+    } cases[] = {
+        {"|14|17a", "a", {0x1E}},
+        {"a|1 b|xyc|99d|24e|", "a|1 b|xycde|", std::vector<int>(12, 7)},
+        {"|12x|20y|03z", "xyz", {0x0C, 0x4C, 0x43}},
+        {"^8A|02B^8C|17D", "ABCD", {0x8C, 0x02, 0x8C, 0x9C}},
+        {"^6A|18B|23C|15D", "ABCD", {0x1F, 0x2F, 0x7F, 0x7F}},
+        {"|16|00dark", "dark", std::vector<int>(4, 0x00)},
+        {"a\tb", "a     b", std::vector<int>(7, 7)},
+        {"x|0|12y|", "x|0y|", {7, 7, 7, 0x0C, 0x0C}},
+        {"^^5|^x", "^|^x", {7, 14, 14, 14}},
+        {"a\rb\bc\x1b[2Jd", "a\u266Ab\u25D8c\u2190[2Jd", std::vector<int>(10, 7)},
+        {"|1", "|1", {7, 7}},
+    };
     TempDir dir;
-    dir.Write("MESSAGE.1", Entry("|28alarm|12calm|31again"));
-    const YellixRun r = Show(dir, {"MESSAGE.1"});
+    std::string file;
+    for (const Case& c : cases) file += Entry(c.entry);
+    dir.Write("MESSAGE.1", file);
+    RunOptions options = OnTerminal();
+    options.rows = 2 * static_cast<int>(std::size(cases)) + 3;
+    const YellixRun r(dir.path(), {"MESSAGE.1"}, options);
+    EXPECT_EQ(r.run.exitStatus, 0);
     const Screen& s = r.screen;
-    ASSERT_EQ(s.Row(2), "alarmcalmagain");
-    EXPECT_TRUE(s.Cell(2, 0).blink);
-    EXPECT_EQ(s.Cell(2, 0).fg, AnsiIndex(12));
-    EXPECT_FALSE(s.Cell(2, 5).blink);
-    EXPECT_EQ(s.Cell(2, 5).fg, AnsiIndex(12));
-    EXPECT_TRUE(s.Cell(2, 9).blink);
-    EXPECT_EQ(s.Cell(2, 9).fg, AnsiIndex(15));
-    EXPECT_FALSE(s.Cell(1, 0).blink);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int row = 2 + 2 * static_cast<int>(i);
+        EXPECT_EQ(s.Row(row), c.shown) << c.entry;
+        for (std::size_t column = 0; column < c.attributes.size(); ++column) {
+            const int a = c.attributes[column];
+            const ScreenCell cell = s.Cell(row, static_cast<int>(column));
+            EXPECT_EQ(cell.fg, AnsiIndex(a & 15)) << c.entry << " at " << column;
+            EXPECT_EQ(cell.bg, AnsiIndex((a >> 4) & 7)) << c.entry << " at " << column;
+            EXPECT_EQ(cell.blink, (a & 0x80) != 0) << c.entry << " at " << column;
+        }
+    }
+    // The same scanner gives the plain text.
+    const YellixRun plain = ShowIntoPipe(dir, {"MESSAGE.1"});
+    std::string expected = "MESSAGE.1\n";
+    for (const Case& c : cases) {
+        expected += "entry " + std::to_string(&c - cases + 1) + ", " + std::to_string(c.entry.size()) + " characters:\n" + c.shown + "\n";
+    }
+    EXPECT_EQ(plain.run.standardOutput, expected);
+}
+
+// What reaches the terminal of a file that holds every kind of control: an OSC title, a switch
+// to the other screen, a cursor report asked for, C1 bytes, NUL, CR, BS, DEL. Only printable
+// text, the viewer's own colour changes and its own line ends, in every mode and character set.
+TEST(MessageViewer, NoByteOfAHostileFileActsOnTheTerminal) {
+    using namespace std::string_literals;
+    const std::string hostile = "\x1b]0;owned\x07title\x1b[?1049h\x1b[6n\x9b" "2J\x9d" "0;x\x9c\x00nul\rcr\bbs\x7f" "del\x85" "end"s;
+    TempDir dir;
+    dir.Write("MESSAGE.1", Entry(hostile) + Entry("^3plain"));
+    struct Mode {
+        const char* what;
+        std::vector<std::string> words;
+        const char* term;
+        const char* locale;
+    } modes[] = {
+        {"colour", {"MESSAGE.1"}, "xterm", "C.UTF-8"},
+        {"colour, code page 437", {"MESSAGE.1"}, "xterm", "en_US.IBM437"},
+        {"raw", {"--raw", "MESSAGE.1"}, "xterm", "C.UTF-8"},
+        {"raw, code page 437", {"--raw", "MESSAGE.1"}, "xterm", "en_US.IBM437"},
+        {"plain", {"MESSAGE.1"}, "dumb", "C.UTF-8"},
+        {"plain, code page 437", {"MESSAGE.1"}, "dumb", "en_US.IBM437"},
+        {"raw, plain", {"--raw", "MESSAGE.1"}, "dumb", "C.UTF-8"},
+        {"follow", {"--follow", "MESSAGE.1"}, "xterm", "C.UTF-8"},
+    };
+    for (const Mode& m : modes) {
+        RunOptions options;
+        options.program = YELLIX_SHOW_PATH;
+        options.terminalOnStandardOutput = true;
+        const std::string term = m.term, locale = m.locale;
+        options.inChild = [term, locale] {
+            setenv("TERM", term.c_str(), 1);
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            setenv("LANG", locale.c_str(), 1);
+        };
+        int steps = 0;
+        if (m.words[0] == "--follow") options.respond = InSteps({{"waiting for new entries", [] { return "\x03"; }}}, steps);
+        const YellixRun r(dir.path(), m.words, options);
+        EXPECT_EQ(r.run.exitStatus, 0) << m.what;
+        const std::string own = std::regex_replace(r.run.terminalBytes, std::regex("\x1b\\[[0-9;]*m|\r*\n"), "");
+        const bool cp437 = locale == "en_US.IBM437";
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(own[i]);
+            const bool c1 = cp437 ? byte >= 0x80 && byte <= 0x9F : byte == 0xC2 && i + 1 < own.size() &&
+                                    static_cast<unsigned char>(own[i + 1]) >= 0x80 && static_cast<unsigned char>(own[i + 1]) <= 0x9F;
+            EXPECT_FALSE(byte < 0x20 || byte == 0x7F || c1) << m.what << ": byte " << static_cast<int>(byte) << " at " << i;
+        }
+        std::string screen = std::string(m.what) + "\n";
+        for (int row = 0; row < 8; ++row) screen += r.screen.Row(row) + "\n";
+        ExpectGolden(std::string("show/hostile-") + std::regex_replace(m.what, std::regex("[ ,]+"), "-"), screen);
+    }
 }
 
 // The later releases name their message files MSG<n>.TMP; the viewer reads them the same way.
