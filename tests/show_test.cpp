@@ -2,6 +2,7 @@
 // where the cursor stands, the BBS's caret codes in its default colour scheme, line codes as
 // breaks, damaged files reported, and files followed as entries arrive.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -379,6 +380,47 @@ TEST(MessageViewer, FollowShowsNewEntriesAndReadsARecreatedFileFromItsStart) {
     EXPECT_EQ(s.Row(again + 4), longer.substr(0, 80));
     EXPECT_EQ(s.Row(again + 7), "last of it");
     EXPECT_EQ(s.PenForeground(), -1);
+}
+
+// A file deleted and made again under the same file number (ext4 hands the freed number to the
+// next file at once, and the BBS deletes a node's file at every logon), longer than the offset
+// reached: its bytes before that offset are not the ones shown, so it is read from its start. The
+// new file is made under another name and renamed onto the node's, so that the viewer never finds
+// the name empty; it is made again until it has the old number.
+TEST(MessageViewer, FollowKnowsAFileMadeAgainUnderTheSameNumber) {
+    TempDir dir;
+    const std::string file = dir / "MESSAGE.2";
+    dir.Write("MESSAGE.2", Entry("first entry of the old file"));
+    int steps = 0;
+    bool reused = false;
+    RunOptions options = OnTerminal();
+    options.rows = 30;
+    options.respond = InSteps(
+        {{"waiting for new entries",
+          [&] {
+              struct stat old {};
+              stat(file.c_str(), &old);
+              const std::string made = dir / "made";
+              for (int attempt = 0; attempt < 200 && !reused; ++attempt) {
+                  unlink(made.c_str());
+                  EXPECT_EQ(unlink(file.c_str()) == 0 || attempt > 0, true);
+                  dir.Write("made", Entry("new one, first") + Entry("new one, second") + Entry("new one, third"));
+                  struct stat now {};
+                  stat(made.c_str(), &now);
+                  reused = now.st_ino == old.st_ino;
+              }
+              EXPECT_EQ(rename(made.c_str(), file.c_str()), 0);
+              return "";
+          }},
+         {"new one, third", [] { return "\x03"; }}},
+        steps);
+    const YellixRun r(dir.path(), {"--follow", "MESSAGE.2"}, options);
+    if (!reused) GTEST_SKIP() << "the file system gave the old number to no new file";
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    std::string screen;
+    for (int row = 0; row < 12; ++row) screen += r.screen.Row(row) + "\n";
+    ExpectGolden("show/follow-made-again-same-number", screen);
 }
 
 // Into a place that takes no colour (here a dumb terminal) the followed entries come as plain
