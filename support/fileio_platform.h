@@ -53,6 +53,8 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
 // Tries once for an exclusive lock of the bytes; taken is false while another holds it.
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken);
 IoErrorCode SystemClose(FileHandle handle);
+// The cause of a failure with the system's own number.
+FailureCause SystemCauseOf(int systemError);
 // Hands each entry of the directory to visit until it returns false.
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);
 // Which file or directory the name refers to, following links; the size is not given.

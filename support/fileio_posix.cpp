@@ -264,3 +264,18 @@ void SystemErrorText(int systemError, char* text, int size) {
 }
 
 bool SystemOpensDosPaths() { return false; }
+
+FailureCause SystemCauseOf(int systemError) {
+    switch (systemError) {
+        case ENOENT: return FailureCause::Missing;
+        case EACCES:
+        case EPERM:
+        case EROFS: return FailureCause::Permission;
+        case ELOOP: return FailureCause::Loop;
+        case EISDIR:
+        case ENXIO: return FailureCause::NotRegular;
+        case ENOTDIR: return FailureCause::NotDirectory;
+        case ENOSPC: return FailureCause::DiskFull;
+        default: return FailureCause::Other;
+    }
+}

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "tests/child_process.h"
+#include "tests/golden.h"
 #include "tests/yellix_run.h"
 
 namespace {
@@ -68,13 +69,34 @@ struct CheckTree : BbsTree {
     }
 };
 
-// The check's report in the tree, holding each line; the tree exactly as it was.
+// A case's name as a file name: "a good set-up" is "a-good-set-up".
+std::string Slug(std::string_view what) {
+    std::string slug;
+    for (char c : what) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (keep) slug += c;
+        else if (!slug.empty() && slug.back() != '-') slug += '-';
+    }
+    while (!slug.empty() && slug.back() == '-') slug.pop_back();
+    return slug;
+}
+
+// The report with the tree's own temporary path as "<tree>", so that it reads the same every time.
+std::string Normalised(std::string text, const std::string& tree) {
+    for (std::size_t at = text.find(tree); at != std::string::npos; at = text.find(tree, at)) text.replace(at, tree.size(), "<tree>");
+    return text;
+}
+
+// The check's report in the tree, holding each line and as a whole its golden text (named after
+// the table and the case); the tree exactly as it was.
 ProgramRun CheckAndCompare(const char* what, CheckTree& bbs, bool unprivileged, const std::vector<std::string>& lines,
-                          const std::string& word = "1") {
+                          const std::string& word = "1", const std::string& table = "") {
     const auto before = Snapshot(bbs.path());
     const YellixRun r = Check(bbs.path(), {word}, unprivileged);
+    const std::string report = Normalised(r.run.standardOutput, bbs.path());
+    if (!table.empty()) ExpectGolden("check/" + table + "-" + Slug(what), report);
     for (const std::string& line : lines) {
-        EXPECT_NE(r.run.standardOutput.find(line), std::string::npos) << what << ": " << line << "\n" << r.run.standardOutput;
+        EXPECT_NE(report.find(line), std::string::npos) << what << ": " << line << "\n" << report;
     }
     const auto after = Snapshot(bbs.path());
     EXPECT_EQ(after.size(), before.size()) << what;
@@ -161,19 +183,56 @@ TEST(CheckTool, SetUps) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\nmore\n"); }, 1,
          {"warning: the \"drive C:\" line holds a control byte", "<LF>more<LF>\") cannot be listed"}},
+        {"an empty phrase", [](CheckTree& t) { t.Write("yellix.cfg", "\r\n"); }, 0,
+         {"phrase: \"\"", "warning: the phrase, the first line of yellix.cfg, is empty"}},
+        {"two lines for the same drive", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
+             t.MakeDir("old");
+             t.Write("yellix.cfg", "says\r\ndrive C: " + (t / "old") + "\r\ndrive c: " + t.path() + "\r\n"); }, 0,
+         {"warning: another line for drive C: (line 3) replaces the one on line 2: the later line is the one used"}},
+        {"a later question without a prompt", [](CheckTree& t) { t.Write("ans/YLLIX1.INF", "Enter: *\r\n*\r\n;A\r\n"); }, 0,
+         {"warning: \"ans/YLLIX1.INF\": its line 2, \"*\", is a question without a prompt"}},
+        {"a new set-up with an empty answer file", [](CheckTree& t) { t.Write("ans/YLLIX1.ASW", ""); }, 0,
+         {"empty: no user has answered yet", "appends 81 bytes to \"node/MESSAGE.4\"",
+          "No answer is waiting; once a user answers, a run would send the line to nodes 2, 4, then empty the answer file."}},
+        {"an empty answer file and no message directory", [](CheckTree& t) {
+             t.Write("ans/YLLIX1.ASW", "");
+             t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11422, "ans/", "data/", "temp/"));
+             t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228)); }, 1,
+         {"it shows \"Unable to Modify MSG2.TMP!!\": \"temp/MSG2.TMP\" cannot be created (error 2", "to do: create the directory \"temp/\""}},
+        {"a drive with a relative path", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("C:MISC\\", "C:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 1,
+         {"answer directory: stored as \"C:MISC\\\", which cannot be reached: there is no \"MISC\" in \".\" on drive C:",
+          "to do: create the directory \"MISC\" in \".\""}},
+        {"a path without a drive letter misspelt", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("\\ANSX\\", "C:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 1,
+         {"there is no \"ANSX\" in \"<tree>/\""}},
     };
     for (const Case& c : cases) {
         CheckTree bbs;
         c.arrange(bbs);
-        const ProgramRun r = CheckAndCompare(c.what, bbs, false, c.lines);
+        const ProgramRun r = CheckAndCompare(c.what, bbs, false, c.lines, "1", "setup");
         EXPECT_EQ(r.exitStatus, c.status) << c.what << "\n" << r.standardOutput;
     }
 }
 
-// The bytes a node's message file has gained: empty where it gained none or lost some.
+bool Exists(const std::string& path) {
+    std::error_code failed;
+    return std::filesystem::exists(path, failed);
+}
+
+// The entries a node reads of what its message file has gained, read as a node reads the file from
+// its start: those that start at or after the old end. Empty where it gained none or lost some.
 std::string Gained(const std::string& before, const std::string& path) {
-    const std::string after = std::filesystem::exists(path) ? ReadFile(path) : "";
-    return after.size() > before.size() && after.compare(0, before.size(), before) == 0 ? after.substr(before.size()) : "";
+    const std::string after = Exists(path) ? ReadFile(path) : "";
+    if (after.size() <= before.size() || after.compare(0, before.size(), before) != 0) return "";
+    std::string entries;
+    for (std::size_t at = 0; at < after.size(); at += 1 + static_cast<unsigned char>(after[at])) {
+        if (at >= before.size()) entries += after.substr(at, 1 + static_cast<unsigned char>(after[at]));
+    }
+    return entries;
 }
 
 // The check's verdict and a real run's outcome in the same tree, side by side: status 0 exactly
@@ -196,7 +255,7 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
              t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228)); }, false,
          {"it ends at appending to a node's message file",
           "\"temp/MSG2.TMP\" cannot be created (error 2, No such file or directory)",
-          "to do: create the message directory \"temp/\""}, false, {"temp/MSG2.TMP"}},
+          "to do: create the directory \"temp/\""}, false, {"temp/MSG2.TMP"}},
         {"the message directory on a drive without mapping", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11422, "C:\\ANS\\", "C:\\DATA\\", "D:\\TEMP\\"));
              t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228));
@@ -207,7 +266,7 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
              GiveToNobody(t.path());
              chmod((t / "node").c_str(), 0555); }, false,
          {"\"node/MESSAGE.4\" cannot be created (error 13, Permission denied)",
-          "to do: let the door's user create and write the message files in \"node/\""}, true},
+          "to do: let the door's user create files in \"node/\""}, true},
         {"a message file that cannot be opened", [](CheckTree& t) {
              GiveToNobody(t.path());
              chmod((t / "node/MESSAGE.2").c_str(), 0); }, false,
@@ -240,21 +299,57 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
         {"DOS paths with a mapping", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, true, {}},
+        // A killed run's entry cut at a page end: the repair goes out in the same write as the
+        // line, so node 2 gains other bytes than node 4, and reads the same entries.
+        {"an entry cut at a page end", [](CheckTree& t) {
+             std::string whole;
+             for (int i = 0; i < 15; ++i) whole += Entry(std::string(255, 'a'));
+             whole += Entry(std::string(54, 'b'));
+             t.Write("node/MESSAGE.2", whole + std::string(1, '\xFF') + std::string(200, 'c')); }, true,
+         {"completes the last entry of \"node/MESSAGE.2\", which a killed run left cut short, with 55 bytes",
+          "A run would send 1 line to nodes 2, 4"}},
+        {"a read-only node file in lower case through a drive line", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n");
+             std::filesystem::rename(t / "node/MESSAGE.2", t / "node/message.2");
+             GiveToNobody(t.path());
+             chmod((t / "node/message.2").c_str(), 0444); }, false,
+         {"message.2\" cannot be opened for reading and writing (error 13, Permission denied)",
+          "to do: let the door's user read and write \"<tree>/node/message.2\""}, true, {"node/message.2", "node/MESSAGE.4"}},
+        {"a symbolic link loop at the answer directory", [](CheckTree& t) {
+             std::filesystem::remove_all(t / "ans");
+             std::filesystem::create_directory_symlink("ans", t / "ans"); }, false,
+         {"(error 40, Too many levels of symbolic links)", "to do: \"ans/YLLIX1.ASW\" is a symbolic link that leads round in a loop"}},
+        {"a FIFO as the answer file", [](CheckTree& t) {
+             std::filesystem::remove(t / "ans/YLLIX1.ASW");
+             mkfifo((t / "ans/YLLIX1.ASW").c_str(), 0644); }, false,
+         {"(error 6, No such device or address)", "to do: what stands at \"ans/YLLIX1.ASW\" is no regular file"}},
+        {"a symbolic link loop at a message file", [](CheckTree& t) {
+             std::filesystem::remove(t / "node/MESSAGE.2");
+             std::filesystem::create_symlink("MESSAGE.2", t / "node/MESSAGE.2"); }, false,
+         {"to do: \"node/MESSAGE.2\" is a symbolic link that leads round in a loop"}},
+        {"the temp directory missing on a mapped drive", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11422, "C:\\ANS\\", "C:\\DATA\\", "C:\\TEMP\\"));
+             t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, false,
+         {"there is no \"TEMP\" in \"<tree>/\" on drive C:", "to do: create the directory \"TEMP\" in \"<tree>/\""},
+         false, {"temp/MSG2.TMP"}},
     };
     for (const Case& c : cases) {
         CheckTree bbs;
         c.arrange(bbs);
-        const ProgramRun check = CheckAndCompare(c.what, bbs, c.unprivileged, c.lines);
+        const ProgramRun check = CheckAndCompare(c.what, bbs, c.unprivileged, c.lines, "1", "verdict");
         std::map<std::string, std::string> messages;
         for (const std::string& file : c.occupied) {
-            messages[file] = std::filesystem::exists(bbs / file) && access((bbs / file).c_str(), R_OK) == 0 ? ReadFile(bbs / file) : "";
+            messages[file] = Exists(bbs / file) && access((bbs / file).c_str(), R_OK) == 0 ? ReadFile(bbs / file) : "";
         }
         RunOptions options;
         if (c.unprivileged) options.inChild = DropRoot;
         const YellixRun run(bbs.path(), {"1"}, options);
-        // Delivered: the answer file emptied, and every occupied node's file gained the same lines.
-        bool delivered = std::filesystem::exists(bbs / "ans/YLLIX1.ASW") && std::filesystem::file_size(bbs / "ans/YLLIX1.ASW") == 0 &&
-                         !c.occupied.empty();
+        // Delivered: the answer file emptied, and every occupied node's file gained the same entries.
+        std::error_code failed;
+        bool delivered = Exists(bbs / "ans/YLLIX1.ASW") && std::filesystem::file_size(bbs / "ans/YLLIX1.ASW", failed) == 0 &&
+                         !failed && !c.occupied.empty();
         std::string first;
         for (const std::string& file : c.occupied) {
             chmod((bbs / file).c_str(), 0644);
@@ -292,7 +387,7 @@ TEST(CheckTool, FormsFirstWrittenLine) {
         CheckTree bbs;
         std::filesystem::remove(bbs / "ans/YLLIX1.INF");
         if (!c.name.empty()) bbs.Write("ans/" + c.name, c.bytes);
-        const ProgramRun r = CheckAndCompare(c.what, bbs, false, {c.line, "A run would send 1 line to nodes 2, 4"});
+        const ProgramRun r = CheckAndCompare(c.what, bbs, false, {c.line, "A run would send 1 line to nodes 2, 4"}, "1", "form");
         EXPECT_EQ(r.exitStatus, c.status) << c.what << "\n" << r.standardOutput;
     }
 }
