@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         WriteStandardError(usage.data(), static_cast<int>(usage.size()));
         return 2;
     }
+    // The check changes no file: a Ctrl-C or a termination may end it wherever it is.
+    EndAtOnceWhenAsked();
     std::error_code failed;
     const std::string directory = std::filesystem::current_path(failed).string();
     const CheckReport report = CheckSetUp(first, StandardOutputTakesColour(), failed ? "." : directory);

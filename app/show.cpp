@@ -82,7 +82,9 @@ constexpr std::uint64_t kEmptyDigest = 0xCBF29CE484222325u;
 ShowResult ShowEntriesFrom(Viewer& viewer, RecordFile& file, FollowedFile& followed) {
     ShowResult result;
     const std::uint64_t size = file.opened.size;
-    while (followed.offset < size && !viewer.closed) {
+    // A request to end is looked for every so many entries: a file of millions ends at once too.
+    for (std::uint32_t shown = 0; followed.offset < size && !viewer.closed; ++shown) {
+        if (shown % 256 == 255 && TerminationRequested() != 0) break;
         std::uint8_t stored[1 + kMaxLength];
         const std::uint64_t left = size - followed.offset;
         const std::uint32_t want = left < sizeof stored ? static_cast<std::uint32_t>(left) : sizeof stored;

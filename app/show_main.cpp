@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     std::vector<FollowedFile> files;
-    for (int i = options.first; i < argc; ++i) {
+    for (int i = options.first; i < argc && TerminationRequested() == 0; ++i) {
         FollowedFile& file = files.emplace_back();
         file.name = Text(argv[i]);
         const ShowResult shown = ShowMessageFile(viewer, file);
@@ -83,10 +83,13 @@ int main(int argc, char** argv) {
         }
         Deliver(viewer);
     }
+    const int request = TerminationRequested();
     if (options.follow) {
         FollowMessageFiles(viewer, files);
         status = 0;
     }
     if (viewer.listing) viewer.listing->Finish();
+    // A listing cut short by Ctrl-C ends as the request asked, once the terminal has its colours back.
+    if (request != 0 && !options.follow) EndAsRequested(request);
     return status;
 }

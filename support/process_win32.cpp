@@ -31,6 +31,12 @@ void PrepareProcess() {
     SetConsoleCtrlHandler(NoteRequest, TRUE);
 }
 
+void EndAtOnceWhenAsked() {
+    // Without the handler the system's own ends the process, as for any console program.
+    SetConsoleCtrlHandler(NoteRequest, FALSE);
+    if (requested.load() != 0) EndAsRequested(requested.load());
+}
+
 int TerminationRequested() { return requested.load(); }
 
 void EndAsRequested(int /*request*/) {

@@ -1,9 +1,12 @@
 // yellix-check over tables of set-ups: what its report says of each trap a sysop falls into, each
 // release family, a DOS tree with and without its drive mapping, the form; its verdict beside the
 // outcome of a real run in the same tree; and not one byte or time changed in the tree.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -389,6 +392,30 @@ TEST(CheckTool, FormsFirstWrittenLine) {
         if (!c.name.empty()) bbs.Write("ans/" + c.name, c.bytes);
         const ProgramRun r = CheckAndCompare(c.what, bbs, false, {c.line, "A run would send 1 line to nodes 2, 4"}, "1", "form");
         EXPECT_EQ(r.exitStatus, c.status) << c.what << "\n" << r.standardOutput;
+    }
+}
+
+// The check changes nothing, so nothing needs finishing: a termination or a Ctrl-C ends it at once,
+// here in the middle of an answer file of 1 GiB (a long run of NULs, which takes it many seconds).
+TEST(CheckTool, EndsAtOnceWhenAsked) {
+    for (int request : {SIGTERM, SIGINT}) {
+        CheckTree bbs;
+        ASSERT_EQ(truncate((bbs / "ans/YLLIX1.ASW").c_str(), 1ll << 30), 0);
+        const pid_t check = fork();
+        if (check == 0) {
+            setsid();
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDOUT_FILENO);
+            if (chdir(bbs.path().c_str()) == 0) execl(YELLIX_CHECK_PATH, "yellix-check", "1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(300000);
+        const auto asked = std::chrono::steady_clock::now();
+        kill(check, request);
+        int signal = 0;
+        ExitStatusOf(check, &signal);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << request;
+        EXPECT_EQ(signal, request);
     }
 }
 
