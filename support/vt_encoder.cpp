@@ -55,9 +55,12 @@ void VtEncoder::Resize(int columns, int rows) {
     rows_ = rows;
 }
 
-void VtEncoder::SetCursor(int row, int column, std::uint8_t attribute) {
+void VtEncoder::SetCursor(int row, int column, std::uint8_t) {
     MoveTo(row, column);
-    Pen(attribute);
+    // The terminal's own colours between two operations and after the program; the next drawing
+    // sets its pen again.
+    if (pen_ >= 0) Put("\x1b[0m", 4);
+    pen_ = -1;
 }
 
 void VtEncoder::Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars,

@@ -22,6 +22,7 @@ public:
 
     // The screen size that full-screen operations work on.
     void Resize(int columns, int rows);
+    // Moves the cursor and gives the terminal its own colours back.
     void SetCursor(int row, int column, std::uint8_t attribute);
     void Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars, int count);
     void ScrollUp(int lines, std::uint8_t attribute);
