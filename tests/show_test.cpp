@@ -50,6 +50,36 @@ std::string ScreenText(const Screen& s, int rows) {
     return text;
 }
 
+// Every row of the screen down to the last that holds text, each with the colours of its cells
+// below it: "fg" and "bg" give the ANSI palette index of each cell in hex ('.' for the terminal's
+// own colour), "blink" marks the blinking cells; lines without colour are left out.
+std::string ColouredScreen(const Screen& s, int rows) {
+    int last = rows - 1;
+    while (last >= 0 && s.Row(last).empty()) --last;
+    std::string text;
+    for (int r = 0; r <= last; ++r) {
+        const std::string row = s.Row(r);
+        int columns = 0;
+        for (char c : row) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        std::string fg, bg, blink;
+        bool anyBg = false, anyBlink = false, anyFg = false;
+        for (int c = 0; c < columns; ++c) {
+            const ScreenCell cell = s.Cell(r, c);
+            fg += cell.fg < 0 ? '.' : "0123456789abcdef"[cell.fg & 15];
+            bg += cell.bg < 0 ? '.' : "0123456789abcdef"[cell.bg & 15];
+            blink += cell.blink ? '*' : ' ';
+            anyFg = anyFg || cell.fg >= 0;
+            anyBg = anyBg || cell.bg >= 0;
+            anyBlink = anyBlink || cell.blink;
+        }
+        text += row + "\n";
+        if (anyFg) text += "fg " + fg + "\n";
+        if (anyBg) text += "bg " + bg + "\n";
+        if (anyBlink) text += "blink " + blink + "\n";
+    }
+    return text;
+}
+
 int RowOf(const Screen& s, int rows, const std::string& text) {
     for (int r = 0; r < rows; ++r) {
         if (s.Row(r) == text) return r;
@@ -85,6 +115,7 @@ TEST(MessageViewer, ListsEntriesInColourWithLineCodesAsBreaks) {
     EXPECT_EQ(s.bells, 0);
     // The terminal's own colours afterwards, not the light grey of an attribute.
     EXPECT_EQ(s.PenForeground(), -1);
+    ExpectGolden("show/lists-entries-in-colour", ColouredScreen(s, 25));
 }
 
 // The caret codes in the BBS's default scheme set the whole attribute: foreground, background
@@ -106,6 +137,7 @@ TEST(MessageViewer, CaretCodesInTheDefaultColourScheme) {
     EXPECT_EQ(s.Cell(4, 0).fg, AnsiIndex(7));
     EXPECT_EQ(s.Cell(4, 10).fg, AnsiIndex(14));
     EXPECT_EQ(s.Row(5), "next^");
+    ExpectGolden("show/caret-codes", ColouredScreen(s, 25));
 }
 
 // The sample BBS's own message: drawn from where the cursor stood, below what was on the
@@ -146,6 +178,7 @@ TEST(MessageViewer, SampleMessageBelowWhatWasOnTheScreen) {
     EXPECT_EQ(r.run.terminalBytes.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(r.run.terminalBytes.find("?1049"), std::string::npos);
     EXPECT_FALSE(std::regex_search(r.run.terminalBytes, std::regex("\x1b\\[[0-9;]*[HfJK]")));
+    ExpectGolden("show/sample-message-below-the-screen", ColouredScreen(s, 25));
 }
 
 // The codes as the BBS's print loop draws them, each case one entry: the text a node shows and the
@@ -260,6 +293,7 @@ TEST(MessageViewer, ReadsTheLaterReleasesFileNames) {
     EXPECT_EQ(r.run.exitStatus, 0);
     EXPECT_EQ(r.screen.Row(0), "MSG7.TMP");
     EXPECT_EQ(r.screen.Row(2), "Joe Sysop says (Yellix/2 v1.6\u0393):");
+    ExpectGolden("show/later-releases-file-names", ColouredScreen(r.screen, 25));
 }
 
 TEST(MessageViewer, DamagedFileIsReportedNotGuessedAt) {
@@ -270,6 +304,7 @@ TEST(MessageViewer, DamagedFileIsReportedNotGuessedAt) {
     EXPECT_EQ(r.screen.Row(2), "whole");
     EXPECT_EQ(r.screen.Row(3), "damaged: the entry at byte 6 claims 50 characters, only 10 follow");
     EXPECT_EQ(r.screen.Cell(3, 0).fg, AnsiIndex(12));
+    ExpectGolden("show/damaged-file", ColouredScreen(r.screen, 25));
 }
 
 // Into a pipe the entries come as plain text, colour and caret codes taken out, line codes as
@@ -287,15 +322,19 @@ TEST(MessageViewer, IntoAPipePlainText) {
               "Joe Sysop says (Yellix/2 v1.6\u0393):\n*Hello all nodes\n\nentry 4, 14 characters:\n%UN said 5\n");
     EXPECT_EQ(plain.run.standardOutput.find('\x1b'), std::string::npos);
     EXPECT_EQ(plain.screen.Row(0), "");
+    ExpectGolden("show/into-a-pipe", plain.run.standardOutput);
     const YellixRun cp437 = ShowIntoPipe(dir, {"node/MESSAGE.2"}, "en_US.IBM437");
     EXPECT_NE(cp437.run.standardOutput.find("(Yellix/2 v1.6\xE2):"), std::string::npos);
+    ExpectGolden("show/into-a-pipe-code-page-437", cp437.run.standardOutput);
     const YellixRun raw = ShowIntoPipe(dir, {"--raw", "node/MESSAGE.2"});
     EXPECT_EQ(raw.run.standardOutput.rfind("node/MESSAGE.2\nentry 1, 41 characters:\n\r\n"
                                            "^5Message from Joe Sysop on node 1:^1\r\n\nentry 2, 19 characters:\n"
                                            "^1Hello from node 1\nentry 3, 73 characters:\n" + kLine + "\n", 0),
               0u);
+    ExpectGolden("show/into-a-pipe-raw", raw.run.standardOutput);
     const YellixRun help = ShowIntoPipe(dir, {"--help"});
     EXPECT_EQ(help.run.exitStatus, 0);
+    ExpectGolden("show/help", help.run.standardOutput);
     EXPECT_EQ(help.run.standardOutput.rfind("usage: yellix-show [--raw] [--follow] MESSAGE-FILE...\n", 0), 0u);
     EXPECT_EQ(ShowIntoPipe(dir, {"--version"}).run.standardOutput, "yellix-show 1.6\n");
     const YellixRun none = ShowIntoPipe(dir, {});
@@ -311,6 +350,7 @@ TEST(MessageViewer, DumbTerminalPlainText) {
     EXPECT_EQ(r.run.exitStatus, 0);
     EXPECT_EQ(r.run.terminalBytes.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.screen.Row(3), "Message from Joe Sysop on node 1:");
+    ExpectGolden("show/dumb-terminal", ColouredScreen(r.screen, 25));
 }
 
 TEST(MessageViewer, MissingFileAndNoFile) {
@@ -321,6 +361,7 @@ TEST(MessageViewer, MissingFileAndNoFile) {
     EXPECT_EQ(r.screen.Row(0), "MESSAGE.3");
     EXPECT_EQ(r.screen.Row(1), "no entries");
     EXPECT_EQ(r.screen.Row(2), "cannot read MESSAGE.9 (error 2)");
+    ExpectGolden("show/missing-file-and-no-file", ColouredScreen(r.screen, 25));
     const YellixRun none = Show(dir, {});
     EXPECT_EQ(none.run.exitStatus, 2);
     EXPECT_EQ(none.run.standardError, "usage: yellix-show [--raw] [--follow] MESSAGE-FILE...\n");
@@ -380,13 +421,14 @@ TEST(MessageViewer, FollowShowsNewEntriesAndReadsARecreatedFileFromItsStart) {
     EXPECT_EQ(s.Row(again + 4), longer.substr(0, 80));
     EXPECT_EQ(s.Row(again + 7), "last of it");
     EXPECT_EQ(s.PenForeground(), -1);
+    ExpectGolden("show/follow-new-entries-and-a-file-created-again", ColouredScreen(s, 40));
 }
 
 // A file deleted and made again under the same file number (ext4 hands the freed number to the
 // next file at once, and the BBS deletes a node's file at every logon), longer than the offset
 // reached: its bytes before that offset are not the ones shown, so it is read from its start. The
-// new file is made under another name and renamed onto the node's, so that the viewer never finds
-// the name empty; it is made again until it has the old number.
+// new file is made under other names until one has the old number, then renamed onto the node's:
+// the name is empty for well under a millisecond, between two of the viewer's looks.
 TEST(MessageViewer, FollowKnowsAFileMadeAgainUnderTheSameNumber) {
     TempDir dir;
     const std::string file = dir / "MESSAGE.2";
@@ -400,15 +442,21 @@ TEST(MessageViewer, FollowKnowsAFileMadeAgainUnderTheSameNumber) {
           [&] {
               struct stat old {};
               stat(file.c_str(), &old);
-              const std::string made = dir / "made";
-              for (int attempt = 0; attempt < 200 && !reused; ++attempt) {
-                  unlink(made.c_str());
-                  EXPECT_EQ(unlink(file.c_str()) == 0 || attempt > 0, true);
-                  dir.Write("made", Entry("new one, first") + Entry("new one, second") + Entry("new one, third"));
+              EXPECT_EQ(unlink(file.c_str()), 0);
+              // Each file that gets another number is kept until the end, so that the next one
+              // cannot take that number again: lower free numbers are used up first.
+              std::string made;
+              std::vector<std::string> others;
+              for (int attempt = 0; attempt < 2000 && !reused; ++attempt) {
+                  if (!made.empty()) others.push_back(made);
+                  made = dir / ("made" + std::to_string(attempt));
+                  dir.Write("made" + std::to_string(attempt),
+                            Entry("new one, first") + Entry("new one, second") + Entry("new one, third"));
                   struct stat now {};
                   stat(made.c_str(), &now);
                   reused = now.st_ino == old.st_ino;
               }
+              for (const std::string& other : others) unlink(other.c_str());
               EXPECT_EQ(rename(made.c_str(), file.c_str()), 0);
               return "";
           }},
@@ -445,6 +493,7 @@ TEST(MessageViewer, FollowAsPlainText) {
     EXPECT_EQ(r.screen.Row(3), "entry 1, 11 characters:");
     EXPECT_EQ(r.screen.Row(4), "one");
     EXPECT_EQ(r.screen.Row(5), "two");
+    ExpectGolden("show/follow-as-plain-text", ColouredScreen(r.screen, 25));
 }
 
 // A wrong command line ends with status 2, kept apart from 1 (a damaged file) and 0, with the
