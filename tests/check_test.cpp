@@ -403,6 +403,8 @@ TEST(CheckTool, EndsAtOnceWhenAsked) {
         ASSERT_EQ(truncate((bbs / "ans/YLLIX1.ASW").c_str(), 1ll << 30), 0);
         const pid_t check = fork();
         if (check == 0) {
+            // As a sysop's shell starts it: a test runner in the background may ignore SIGINT.
+            std::signal(request, SIG_DFL);
             setsid();
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDOUT_FILENO);
