@@ -243,14 +243,20 @@ std::uint64_t MissingOfLastEntry(const std::string& name) {
 }
 
 // What a node reads of each append: the bytes that complete a cut entry first, then whole entries.
+// The file is never changed here, so the run finds the entry cut again at each later append to
+// the same file and completes it again; a real run's first append has made it whole, so those
+// bytes are left out of the later ones.
 void ReadAppends(Trace& trace) {
-    std::map<std::string, bool> seen;
+    std::map<std::string, std::uint64_t> missingOf;
     for (FileStep& step : trace.steps) {
         if (step.kind != FileEvent::Kind::Append) continue;
-        if (!seen[step.name]) {
-            const std::uint64_t missing = MissingOfLastEntry(step.name);
-            step.repair = static_cast<std::uint32_t>(missing < step.bytes.size() ? missing : step.bytes.size());
-            seen[step.name] = true;
+        const bool first = missingOf.find(step.name) == missingOf.end();
+        if (first) missingOf[step.name] = MissingOfLastEntry(step.name);
+        const std::uint64_t missing = missingOf[step.name];
+        step.repair = static_cast<std::uint32_t>(missing < step.bytes.size() ? missing : step.bytes.size());
+        if (!first) {
+            step.bytes.erase(0, step.repair);
+            step.repair = 0;
         }
         for (std::size_t at = step.repair; at < step.bytes.size();) {
             const std::size_t length = static_cast<unsigned char>(step.bytes[at]);

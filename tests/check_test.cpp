@@ -186,6 +186,13 @@ TEST(CheckTool, SetUps) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\nmore\n"); }, 1,
          {"warning: the \"drive C:\" line holds a control byte", "<LF>more<LF>\") cannot be listed"}},
+        {"a phrase with control bytes", [](CheckTree& t) { t.Write("yellix.cfg", "\x7fsays\x1f\r\n"); }, 0,
+         {"phrase: \"<DEL>says<US>\""}},
+        {"a drive directory with a blank in its name", [](CheckTree& t) {
+             std::filesystem::create_directory_symlink(".", t / "the bbs");
+             t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + (t / "the bbs") + "\r\n"); }, 0,
+         {"drive C: is \"<tree>/the bbs\"", "A run would send 1 line to nodes 2, 4"}},
         {"an empty phrase", [](CheckTree& t) { t.Write("yellix.cfg", "\r\n"); }, 0,
          {"phrase: \"\"", "warning: the phrase, the first line of yellix.cfg, is empty"}},
         {"two lines for the same drive", [](CheckTree& t) {
@@ -311,6 +318,14 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
              t.Write("node/MESSAGE.2", whole + std::string(1, '\xFF') + std::string(200, 'c')); }, true,
          {"completes the last entry of \"node/MESSAGE.2\", which a killed run left cut short, with 55 bytes",
           "A run would send 1 line to nodes 2, 4"}},
+        {"an entry cut at a page end, and two blocks", [](CheckTree& t) {
+             std::string whole;
+             for (int i = 0; i < 15; ++i) whole += Entry(std::string(255, 'a'));
+             whole += Entry(std::string(54, 'b'));
+             t.Write("node/MESSAGE.2", whole + std::string(1, '\xFF') + std::string(200, 'c'));
+             t.Write("ans/YLLIX1.ASW", AnswerFileOf("Ann", "d", "first") + AnswerFileOf("Bob", "d", "second")); }, true,
+         {"with 55 bytes, in the same write as:\n  appends 58 bytes to \"node/MESSAGE.2\"\n",
+          "A run would send 2 lines to nodes 2, 4"}},
         {"a read-only node file in lower case through a drive line", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n");
