@@ -193,6 +193,24 @@ TEST(CheckTool, SetUps) {
              t.Write("RENEGADE.DAT", ConfigRecord("C:\\ANS\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + (t / "the bbs") + "\r\n"); }, 0,
          {"drive C: is \"<tree>/the bbs\"", "A run would send 1 line to nodes 2, 4"}},
+        {"a settings line longer than 255 characters", [](CheckTree& t) { t.Write("yellix.cfg", "says\r\n" + std::string(300, 'x') + "\r\n"); }, 0,
+         {"warning: yellix.cfg has a line longer than 255 characters: it is cut there"}},
+        {"drives A: and Z: without a mapping", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("A:\\ANS\\", "Z:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 1,
+         {"it is on drive A:, which no \"drive\" line of yellix.cfg maps", "it is on drive Z:, which no"}},
+        {"a relative path misspelt, with a mapping", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("MISCX\\", "C:\\NODE\\"));
+             t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 1,
+         {"there is no \"MISCX\" in \".\", in any letter case"}},
+        {"a DOS path without a drive letter and without a mapping", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("\\RG\\MISC\\", "node/")); }, 1,
+         {"warning: answer directory is a DOS path; this system cannot open it as stored"}},
+        {"an empty answer directory", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("", "node/"));
+             std::filesystem::rename(t / "ans/YLLIX1.ASW", t / "YLLIX1.ASW");
+             std::filesystem::rename(t / "ans/YLLIX1.INF", t / "YLLIX1.INF"); }, 0,
+         {"answer directory: stored as \"\"", "A run would send 1 line to nodes 2, 4"}},
         {"an empty phrase", [](CheckTree& t) { t.Write("yellix.cfg", "\r\n"); }, 0,
          {"phrase: \"\"", "warning: the phrase, the first line of yellix.cfg, is empty"}},
         {"two lines for the same drive", [](CheckTree& t) {
