@@ -157,6 +157,11 @@ TEST(CheckTool, SetUps) {
           "the door assumes family A's layout"}},
         {"the Y2K release", [](CheckTree& t) { t.Write("RENEGADE.DAT", ConfigRecordOfRelease(9473, "ans/", "node/", "node/")); }, 0,
          {"release family B, the Y2K releases: the file is 9473 bytes (9473 or 9499 bytes)"}},
+        {"the smallest file of a later release", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11392, "ans/", "data/", "temp/"));
+             t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228));
+             t.MakeDir("temp"); }, 0,
+         {"release family C, release 1.19 and later: the file is 11392 bytes (11392 bytes or more)"}},
         {"a later release", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11422, "ans/", "data/", "temp/"));
              t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228));
