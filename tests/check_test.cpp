@@ -216,6 +216,20 @@ TEST(CheckTool, SetUps) {
              std::filesystem::rename(t / "ans/YLLIX1.ASW", t / "YLLIX1.ASW");
              std::filesystem::rename(t / "ans/YLLIX1.INF", t / "YLLIX1.INF"); }, 0,
          {"answer directory: stored as \"\"", "A run would send 1 line to nodes 2, 4"}},
+        {"a node table of exactly 255 records", [](CheckTree& t) {
+             std::vector<std::uint16_t> users(255, 0);
+             users[1] = 5;
+             users[254] = 7;
+             t.Write("node/MULTNODE.DAT", NodeTableOf(users)); }, 0,
+         {"255 records of 198 bytes\n", "occupied: nodes 2, 255"}},
+        {"an empty answer file and two forms", [](CheckTree& t) {
+             t.Write("ans/YLLIX1.ASW", "");
+             t.Write("ans/YLLIX1.INA", "Write: *\r\n"); }, 0,
+         {"the answer \"Enter: Hello from the check\""}},
+        {"an empty answer file and a heading first", [](CheckTree& t) {
+             t.Write("ans/YLLIX1.ASW", "");
+             t.Write("ans/YLLIX1.INF", "Tell the sysop\r\nEnter: *\r\n"); }, 1,
+         {"the answer \"Enter: Hello from the check\""}},
         {"an empty phrase", [](CheckTree& t) { t.Write("yellix.cfg", "\r\n"); }, 0,
          {"phrase: \"\"", "warning: the phrase, the first line of yellix.cfg, is empty"}},
         {"two lines for the same drive", [](CheckTree& t) {
@@ -223,7 +237,8 @@ TEST(CheckTool, SetUps) {
              t.MakeDir("old");
              t.Write("yellix.cfg", "says\r\ndrive C: " + (t / "old") + "\r\ndrive c: " + t.path() + "\r\n"); }, 0,
          {"warning: another line for drive C: (line 3) replaces the one on line 2: the later line is the one used"}},
-        {"a later question without a prompt", [](CheckTree& t) { t.Write("ans/YLLIX1.INF", "Enter: *\r\n*\r\n;A\r\n"); }, 0,
+        {"a later question without a prompt", [](CheckTree& t) {
+             t.Write("ans/YLLIX1.INF", "Enter: *\r\n*\r\n;A\r\nName: *\r\n;Q\r\n"); }, 0,
          {"warning: \"ans/YLLIX1.INF\": its line 2, \"*\", is a question without a prompt"}},
         {"a new set-up with an empty answer file", [](CheckTree& t) { t.Write("ans/YLLIX1.ASW", ""); }, 0,
          {"empty: no user has answered yet", "appends 81 bytes to \"node/MESSAGE.4\"",
@@ -369,6 +384,12 @@ TEST(CheckTool, VerdictIsTheRunsOutcome) {
              std::filesystem::remove(t / "node/MESSAGE.2");
              std::filesystem::create_symlink("MESSAGE.2", t / "node/MESSAGE.2"); }, false,
          {"to do: \"node/MESSAGE.2\" is a symbolic link that leads round in a loop"}},
+        {"a message file in the main directory that is a loop", [](CheckTree& t) {
+             t.Write("RENEGADE.DAT", ConfigRecord("ans/", ""));
+             std::filesystem::rename(t / "node/MULTNODE.DAT", t / "MULTNODE.DAT");
+             std::filesystem::create_symlink("MESSAGE.2", t / "MESSAGE.2"); }, false,
+         {"it shows \"Unable to Modify MESSAGE.2!!\": \"MESSAGE.2\" cannot be opened for reading and writing (error 40"},
+         false, {"MESSAGE.2", "MESSAGE.4"}},
         {"the temp directory missing on a mapped drive", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecordOfRelease(11422, "C:\\ANS\\", "C:\\DATA\\", "C:\\TEMP\\"));
              t.Write("data/MULTNODE.DAT", NodeTableOf({0, 3}, 228));
@@ -421,6 +442,7 @@ TEST(CheckTool, FormsFirstWrittenLine) {
         {"a question command after a label", "YLLIX1.INF", ":top\r\n;AEnter: \r\n", 0,
          "\"ans/YLLIX1.INF\": the question \";AEnter: \" comes first"},
         {"only commands", "YLLIX1.INF", ";Q\r\n", 1, "writes no line into the block"},
+        {"a question command without a prompt first", "YLLIX1.INF", ";A\r\n", 1, "the question \";A\" has a prompt of 0 characters"},
         {"an ANSI form in lower case", "yllix1.ina", "Enter: *\r\n", 0, "\"ans/yllix1.ina\": the question"},
         {"no form", "", "", 1, "warning: there is no YLLIX1.INF, .INA or .INV in \"ans/\""},
     };
@@ -475,6 +497,10 @@ TEST(CheckTool, CommandLine) {
     CheckTree bbs;
     CheckAndCompare("two words in one argument", bbs, false,
                     {"it ends at reading its command line", "Doh not the right parameters"}, "1 2");
+    CheckTree other;
+    CheckAndCompare("a word that no name may hold", other, false,
+                    {"the word holds a path separator or another character that no DOS or Windows name may hold"}, "a/b",
+                    "command");
 }
 
 }  // namespace
