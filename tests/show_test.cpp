@@ -342,6 +342,23 @@ TEST(MessageViewer, IntoAPipePlainText) {
     EXPECT_EQ(none.run.standardError, "usage: yellix-show [--raw] [--follow] MESSAGE-FILE...\n");
 }
 
+// A file of many entries is listed whole: the viewer looks for Ctrl-C every 256 entries, and
+// only a request ends the listing early.
+TEST(MessageViewer, ListsEveryEntryOfALongFile) {
+    TempDir dir;
+    std::string file;
+    for (int i = 1; i <= 600; ++i) file += Entry(std::to_string(i));
+    dir.Write("MESSAGE.1", file);
+    const YellixRun r = ShowIntoPipe(dir, {"MESSAGE.1"});
+    EXPECT_EQ(r.run.exitStatus, 0);
+    std::string expected = "MESSAGE.1\n";
+    for (int i = 1; i <= 600; ++i) {
+        const std::string n = std::to_string(i);
+        expected += "entry " + n + ", " + std::to_string(n.size()) + " characters:\n" + n + "\n";
+    }
+    EXPECT_EQ(r.run.standardOutput, expected);
+}
+
 // A terminal that names itself dumb takes no colour: plain text, as into a pipe.
 TEST(MessageViewer, DumbTerminalPlainText) {
     TempDir dir;
