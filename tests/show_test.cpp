@@ -238,7 +238,7 @@ TEST(MessageViewer, CodesAsTheBbsDrawsThem) {
 // text, the viewer's own colour changes and its own line ends, in every mode and character set.
 TEST(MessageViewer, NoByteOfAHostileFileActsOnTheTerminal) {
     using namespace std::string_literals;
-    const std::string hostile = "\x1b]0;owned\x07title\x1b[?1049h\x1b[6n\x9b" "2J\x9d" "0;x\x9c\x00nul\rcr\bbs\x7f" "del\x85" "end"s;
+    const std::string hostile = "\x1b]0;owned\x07title\x1b[?1049h\x1b[6n\x9b" "2J\x9d" "0;x\x9c\x00nul\rcr\bbs\x7f" "del\x85" "end\x9f"s;
     TempDir dir;
     dir.Write("MESSAGE.1", Entry(hostile) + Entry("^3plain"));
     struct Mode {
@@ -486,6 +486,44 @@ TEST(MessageViewer, FollowKnowsAFileMadeAgainUnderTheSameNumber) {
     std::string screen;
     for (int row = 0; row < 12; ++row) screen += r.screen.Row(row) + "\n";
     ExpectGolden("show/follow-made-again-same-number", screen);
+}
+
+// A node's file that comes and goes, as the BBS deletes it at each logon: absent at first, then
+// there, deleted, made again, and made again while the old one is held open (so with another
+// number); each change is said once, and each new file read from its start.
+TEST(MessageViewer, FollowAFileThatComesAndGoes) {
+    TempDir dir;
+    const std::string file = dir / "MESSAGE.5";
+    int steps = 0;
+    RunOptions options = OnTerminal();
+    options.rows = 30;
+    options.respond = InSteps(
+        {{"waiting for new entries",
+          [&] {
+              dir.Write("MESSAGE.5", Entry("alpha"));
+              return "";
+          }},
+         {"alpha", [&] {
+              EXPECT_EQ(unlink(file.c_str()), 0);
+              return "";
+          }},
+         {"was deleted", [&] {
+              dir.Write("MESSAGE.5", Entry("beta"));
+              return "";
+          }},
+         {"beta", [&] {
+              const int old = open(file.c_str(), O_RDONLY);
+              EXPECT_EQ(unlink(file.c_str()), 0);
+              dir.Write("MESSAGE.5", Entry("gamma"));
+              close(old);
+              return "";
+          }},
+         {"gamma", [] { return "\x03"; }}},
+        steps);
+    const YellixRun r(dir.path(), {"-f", "MESSAGE.5"}, options);
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    ExpectGolden("show/follow-a-file-that-comes-and-goes", ColouredScreen(r.screen, 30));
 }
 
 // Into a place that takes no colour (here a dumb terminal) the followed entries come as plain
