@@ -208,6 +208,8 @@ TEST(CheckTool, SetUps) {
              t.Write("RENEGADE.DAT", ConfigRecord("MISCX\\", "C:\\NODE\\"));
              t.Write("yellix.cfg", "says\r\ndrive C: " + t.path() + "\r\n"); }, 1,
          {"there is no \"MISCX\" in \".\", in any letter case"}},
+        {"a drive alone without a mapping", [](CheckTree& t) { t.Write("RENEGADE.DAT", ConfigRecord("C:", "node/")); }, 1,
+         {"warning: answer directory is a DOS path; this system cannot open it as stored"}},
         {"a DOS path without a drive letter and without a mapping", [](CheckTree& t) {
              t.Write("RENEGADE.DAT", ConfigRecord("\\RG\\MISC\\", "node/")); }, 1,
          {"warning: answer directory is a DOS path; this system cannot open it as stored"}},
