@@ -467,8 +467,10 @@ TEST(MessageViewer, FollowKnowsAFileMadeAgainUnderTheSameNumber) {
               for (int attempt = 0; attempt < 2000 && !reused; ++attempt) {
                   if (!made.empty()) others.push_back(made);
                   made = dir / ("made" + std::to_string(attempt));
+                  // Its second entry starts at the old offset: read on from there, it would show as
+                  // a made-up "entry 2" of the old file.
                   dir.Write("made" + std::to_string(attempt),
-                            Entry("new one, first") + Entry("new one, second") + Entry("new one, third"));
+                            Entry("new one, first, as long as ") + Entry("new one, second") + Entry("new one, third"));
                   struct stat now {};
                   stat(made.c_str(), &now);
                   reused = now.st_ino == old.st_ino;
