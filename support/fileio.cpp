@@ -366,6 +366,10 @@ void DirectoryOfName(const char* name, DirectoryPart& part) {
     for (int i = 0; i < length; ++i) part.text[i] = name[i];
     part.text[length] = '\0';
 }
+FailureCause CauseOf(IoErrorCode code) {
+    return code == kIoOk || code >= kIoShortRead ? FailureCause::Other : SystemCauseOf(code < 0 ? -code : code);
+}
+
 #ifndef YELLIX_ONE_FILE_SYSTEM
 namespace {
 const FileSystem* fileSystem = &kRealFileSystem;
