@@ -170,6 +170,7 @@ struct RunRecord {
     std::vector<int> occupied;  // the node table's occupied nodes, as it stands after the run
     std::uint32_t records = 0;
     bool partialRecord = false;
+    bool tableOpened = false;  // the run opened the node table
     // With no answer waiting: the steps a run takes with one block as the form makes it.
     bool sampled = false;
     Trace sample;
@@ -189,6 +190,7 @@ void TakeTheRun(RunRecord& run, std::string_view word) {
     // here on nothing is watched, and still nothing is changed.
     LeaveFilesUnchanged(nullptr, nullptr);
     NodeTable& table = run.state->NodeTableFile;
+    run.tableOpened = table.file.open;
     if (table.file.open) {
         if (SeekRecord(table.file, 0) == kIoOk && ReadRecords(table.file, table.records, kMaxNodes, run.records) == kIoOk) {
             const std::uint32_t size = table.file.recordSize;
@@ -602,7 +604,7 @@ void ShowNodes(Findings& f) {
     f.out.Line("");
     f.out.Line("Node table, " + Shown(tableName.View()) + ":");
     const std::uint32_t size = run.state->BbsConfig.layout->nodeRecordSize;
-    if (run.state->NodeTableFile.file.recordSize == 0) {
+    if (!run.tableOpened) {
         f.out.Item("not opened by the run (see below)");
         CheckLetterCase(f.out, f.nodeDirectory.path.View(), "MULTNODE.DAT");
         return;
@@ -905,8 +907,6 @@ bool EmptiesAnswers(const RunRecord& run, const Trace& trace) {
     return false;
 }
 
-constexpr std::string_view kKeptLine = "No node took the answers: the answer file is kept.";
-
 std::string_view DirectoryOf(std::string_view name) {
     const std::size_t slash = name.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
@@ -1020,18 +1020,20 @@ Stop MessageStop(Findings& f, const Trace& trace, const std::string& fileName, b
     return stop;
 }
 
+// The name of the node's message file, as the run names it when it passes the node over.
+std::string MessageFileOf(const Findings& f, int node) {
+    return std::string(f.messages.prefix) + Number(static_cast<std::uint64_t>(node)) + std::string(f.messages.suffix);
+}
+
 Stop PlainStop(Findings& f) {
     const RunState& state = *f.run.state;
     const FileStep* failed = FailedLast(f.run.trace);
-    const std::vector<std::string> rows = f.run.screen.Rows();
-    // Where no node took the lines, the last node named stands above the line that says so.
-    const bool kept = !rows.empty() && rows.back() == kKeptLine;
-    const std::string shown = rows.size() < (kept ? 2u : 1u) ? "" : rows[rows.size() - (kept ? 2 : 1)];
-    if (shown.find("Please read the DOCS.") != std::string::npos) {
+    const EndReason reason = f.run.ending.reason;
+    if (reason == EndReason::Usage) {
         return {"reading its command line", "it shows \"Doh not the right parameters\": the word must be one word, without blanks",
                 "let the BBS's menu command start yellix with exactly one word"};
     }
-    if (state.BbsConfig.layout == nullptr) {
+    if (reason == EndReason::NoConfig) {
         Stop stop{"opening RENEGADE.DAT", "it shows \"RENEGADE.DAT not found. Read the dam docs.\": " +
                   FailureOf(failed, "RENEGADE.DAT cannot be opened"), ""};
         const std::string_view missing = "start yellix in the BBS's main directory, where RENEGADE.DAT is";
@@ -1039,7 +1041,7 @@ Stop PlainStop(Findings& f) {
         CheckLetterCase(f.out, "", "RENEGADE.DAT");
         return stop;
     }
-    if (state.NodeTableFile.file.recordSize == 0) {
+    if (reason == EndReason::NoNodeTable) {
         const CountedString stored = NodeDirectory(state.BbsConfig);
         if (!f.nodeDirectory.resolved) {
             const Unreached why = WhyUnreachable(state.Drives, stored);
@@ -1050,7 +1052,7 @@ Stop PlainStop(Findings& f) {
         return {"opening the node table", "it ends silently after its banner: " + FailureOf(failed, "the node table's name is too long"),
                 failed ? CauseTodo(*failed, missing) : "mend the node directory in RENEGADE.DAT"};
     }
-    if (shown.find("Can't open .ASW file") != std::string::npos) {
+    if (reason == EndReason::NoAnswerFile) {
         const CountedString stored = AnswerDirectory(state.BbsConfig);
         const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
         Stop stop{"opening the answer file", "it shows \"Can't open .ASW file\": ", ""};
@@ -1073,15 +1075,15 @@ Stop PlainStop(Findings& f) {
         }
         return stop;
     }
-    if (shown.find("Unable to Modify ") != std::string::npos) {
-        const std::string line = shown.substr(shown.find("Unable to Modify ") + 17);
-        return MessageStop(f, f.run.trace, line.substr(0, line.find("!!")), kept);
+    // The run names the nodes passed over in their order: the last one named is the one told.
+    for (int node = kMaxNodes; node >= 1; --node) {
+        if (!state.PassedOver.Has(static_cast<std::uint8_t>(node))) continue;
+        return MessageStop(f, f.run.trace, MessageFileOf(f, node), reason == EndReason::AnswersKept);
     }
     if (f.run.sampled) {
         for (int node = 1; node <= kMaxNodes; ++node) {
             if (!f.run.samplePassedOver.Has(static_cast<std::uint8_t>(node))) continue;
-            return MessageStop(f, f.run.sample, std::string(f.messages.prefix) + Number(static_cast<std::uint64_t>(node)) +
-                                                    std::string(f.messages.suffix));
+            return MessageStop(f, f.run.sample, MessageFileOf(f, node));
         }
         return {"", "", ""};
     }
