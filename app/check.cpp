@@ -405,22 +405,18 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // then the path cut at each separator after it, up to the first part that no directory matches.
 Unreached WhyUnreachable(const DriveMap& drives, const CountedString& stored) {
     const std::string_view path = stored.View();
-    const char first = static_cast<char>(path.empty() ? 0 : path[0] & ~0x20);
-    const bool hasDrive = path.size() >= 2 && path[1] == ':' && first >= 'A' && first <= 'Z';
+    const DrivePart drivePart = DrivePartOf(path);
+    const char first = drivePart.letter;
+    const bool hasDrive = first != 0;
     const std::string mendPath = "mend the path in RENEGADE.DAT (the BBS's configuration program sets it)";
     if (path.find(':', hasDrive ? 2 : 0) != std::string_view::npos) {
         return {"a name in it holds a ':', which no DOS name may hold", mendPath};
     }
-    std::size_t from = hasDrive ? 2 : 0;
-    const bool rooted = from < path.size() && IsSeparator(path[from]);
-    if (rooted) ++from;
+    std::size_t from = drivePart.restAt + (drivePart.rooted ? 1 : 0);
     const std::string letter(1, first);
     std::string drive;  // the drive it is on, where it names one
     if (hasDrive) {
-        const DriveMapping* mapping = nullptr;
-        for (int i = 0; i < drives.count; ++i) {
-            if (drives.drives[i].letter == first) mapping = &drives.drives[i];
-        }
+        const DriveMapping* mapping = MappingOf(drives, first);
         if (mapping == nullptr) {
             return {"it is on drive " + letter + ":, which no \"drive\" line of yellix.cfg maps",
                     "add a line \"drive " + letter + ": DIRECTORY\" to yellix.cfg, DIRECTORY the host directory that the "
@@ -500,13 +496,23 @@ const char* FamilyText(const BbsLayout& layout) {
     return "";
 }
 
-bool KnownSize(std::uint64_t size) { return size == 9471 || size == 9473 || size == 9499 || size >= kLargestConfigRecord; }
-
 std::string FamilyWhy(std::uint64_t size) {
     const std::string bytes = Number(size) + " bytes";
-    if (size == 9473 || size == 9499) return bytes + " (9473 or 9499 bytes)";
-    if (size >= kLargestConfigRecord) return bytes + " (11392 bytes or more)";
+    if (size == kFamilyBSize || size == kFamilyBWideSize) {
+        return bytes + " (" + Number(kFamilyBSize) + " or " + Number(kFamilyBWideSize) + " bytes)";
+    }
+    if (size >= kLargestConfigRecord) return bytes + " (" + Number(kLargestConfigRecord) + " bytes or more)";
     return bytes;
+}
+
+// What the run assumes of a file of a size that no release writes: family A's layout.
+std::string UnknownSizeWords(std::uint64_t size) {
+    const BbsLayout& a = LayoutForSize(kFamilyASize);
+    return "no known release writes a RENEGADE.DAT of " + Number(size) + " bytes (" + Number(kFamilyASize) +
+           ": before the Y2K fix; " + Number(kFamilyBSize) + " or " + Number(kFamilyBWideSize) + ": the Y2K releases; " +
+           Number(kLargestConfigRecord) + " or more: 1.19 and later): the door assumes family A's layout, answer "
+           "directory at byte " + Number(a.answerDirectoryAt) + ", node directory at byte " + Number(a.nodeDirectoryAt) +
+           ", " + Number(a.nodeRecordSize) + "-byte node records";
 }
 
 // A drive named on two lines: the later line replaces the earlier one, as the run reads them.
@@ -577,11 +583,7 @@ void ShowConfiguration(Findings& f) {
     const BbsLayout& layout = *state.BbsConfig.layout;
     const std::uint64_t size = state.BbsConfig.fileSize;
     f.out.Item(std::string("release family ") + FamilyText(layout) + ": the file is " + FamilyWhy(size));
-    if (!KnownSize(size)) {
-        f.out.Warn("no known release writes a RENEGADE.DAT of " + Number(size) + " bytes (9471: before the Y2K fix; "
-                   "9473 or 9499: the Y2K releases; 11392 or more: 1.19 and later): the door assumes family A's "
-                   "layout, answer directory at byte 41, node directory at byte 5908, 198-byte node records");
-    }
+    if (!ReleaseWritesSize(size)) f.out.Warn(UnknownSizeWords(size));
     if (layout.family == ReleaseFamily::C) {
         f.out.Item("version text (written by installers only): " + Shown(VersionText(state.BbsConfig).View()));
     }

@@ -55,6 +55,18 @@ HostDirectory Unreachable() {
 
 }  // namespace
 
+DrivePart DrivePartOf(std::string_view path) {
+    DrivePart part;
+    if (path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0])) {
+        part.letter = UpperCase(path[0]);
+        part.restAt = 2;
+    }
+    part.rooted = part.restAt < path.size() && IsSeparator(path[part.restAt]);
+    return part;
+}
+
+const DriveMapping* MappingOf(const DriveMap& map, char letter) { return MappingFor(map, letter); }
+
 bool MapDrive(DriveMap& map, char letter, std::string_view root) {
     while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
     if (!IsDriveLetter(letter) || root.empty()) return false;
@@ -74,10 +86,11 @@ HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored)
         return host;
     }
     host.mapped = true;
-    const bool hasDrive = path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]);
-    const std::string_view rest = hasDrive ? Slice(path, 2) : path;
-    const bool rooted = !rest.empty() && IsSeparator(rest[0]);
-    const DriveMapping* drive = hasDrive ? MappingFor(map, path[0]) : nullptr;
+    const DrivePart part = DrivePartOf(path);
+    const bool hasDrive = part.letter != 0;
+    const std::string_view rest = Slice(path, part.restAt);
+    const bool rooted = part.rooted;
+    const DriveMapping* drive = hasDrive ? MappingFor(map, part.letter) : nullptr;
     if (hasDrive && !drive) return Unreachable();
     // Where the path starts: a drive's root, or the current directory with how far ".." may climb
     // from it (-1: off every mapped drive, where no root bounds it).
