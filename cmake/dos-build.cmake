@@ -16,7 +16,7 @@ target_compile_definitions(yellix_core PUBLIC YELLIX_ONE_FILE_SYSTEM)
 target_compile_options(yellix_core PUBLIC $<$<COMPILE_LANGUAGE:CXX>:-Os>)
 
 set(yellix_dos_start support/start_dos.S support/runtime_dos.cpp)
-add_executable(yellix app/main.cpp app/tool_options.cpp ${yellix_dos_start})
+add_executable(yellix app/door/main.cpp app/tool_options.cpp ${yellix_dos_start})
 target_link_libraries(yellix PRIVATE yellix_core)
 target_compile_options(yellix PRIVATE ${yellix_lean_options})
 set_target_properties(yellix PROPERTIES OUTPUT_NAME YELLIX SUFFIX .COM)

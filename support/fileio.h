@@ -52,6 +52,8 @@ struct FileIdentity {
     std::uint64_t changed = 0;   // the last change of the file's entry: a rename, a new name, a new mode
 
     bool operator==(const FileIdentity&) const = default;
+    // The same file, though perhaps written or renamed since: the volume and file numbers alone.
+    bool SameFileAs(const FileIdentity& other) const { return volume == other.volume && file == other.file; }
 };
 
 // A text file is read in pieces of this many bytes: a long file in few calls, yet where a build

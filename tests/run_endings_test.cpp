@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/run.h"
+#include "app/door/run.h"
 #include "tests/bbs_tree.h"
 #include "tests/memory_terminal.h"
 #include "tests/temp_dir.h"

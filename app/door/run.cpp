@@ -1,7 +1,7 @@
-#include "app/run.h"
+#include "app/door/run.h"
 
-#include "app/broadcast.h"
-#include "app/settings.h"
+#include "app/door/broadcast.h"
+#include "app/door/settings.h"
 #include "support/process.h"
 
 namespace {

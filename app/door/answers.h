@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/ending.h"
+#include "app/door/ending.h"
 #include "bbs/dos_paths.h"
 #include "support/console.h"
 

@@ -1,4 +1,4 @@
-#include "app/show.h"
+#include "app/show/show.h"
 
 #include "app/byte_name.h"
 #include "app/tool_options.h"
@@ -67,8 +67,6 @@ void SayName(Viewer& viewer, const FollowedFile& file, std::string_view why = {}
     SayLine(viewer, kNameColour, {file.name.View(), why});
     viewer.named = std::string(file.name.View());
 }
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.file == b.file; }
 
 // FNV-1a, 64 bits: the bytes before a followed file's offset, without keeping them.
 std::uint64_t Digest(std::uint64_t digest, const std::uint8_t* bytes, std::uint32_t count) {
@@ -247,9 +245,9 @@ void ShowNewEntries(Viewer& viewer, FollowedFile& followed) {
     // A file read before but now another one, or shorter than the offset reached, is read
     // from its start; so is one that appears where there was none. A file system may give a new
     // file the number of one deleted: a file that changed at all must still hold the bytes shown.
-    const bool shorter = followed.present && SameFile(file.opened, followed.identity) && file.opened.size < followed.offset;
+    const bool shorter = followed.present && file.opened.SameFileAs(followed.identity) && file.opened.size < followed.offset;
     const bool another = followed.seen && !shorter &&
-                         (!SameFile(file.opened, followed.identity) ||
+                         (!file.opened.SameFileAs(followed.identity) ||
                           (!(file.opened == followed.identity) && !SameBytesShown(file, followed)));
     if (!followed.present || another || shorter) {
         SayName(viewer, followed, shorter ? " was cut short" : followed.seen ? " was created again" : "");

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "app/answers.h"
-#include "app/ending.h"
+#include "app/door/answers.h"
+#include "app/door/ending.h"
 #include "bbs/config.h"
 #include "bbs/nodes.h"
 #include "support/console.h"
