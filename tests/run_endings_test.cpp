@@ -24,7 +24,7 @@ Ending RunIn(const TempDir& dir, int words) {
     InitConsole(console, terminal);
     auto state = std::make_unique<RunState>();
     const Ending ending = RunProgram(console, *state, CountCommandWords(1 + words, argv));
-    if (state->NodeTableFile.file.open) CloseFile(state->NodeTableFile.file);
+    if (state->nodeTableFile.file.open) CloseFile(state->nodeTableFile.file);
     std::filesystem::current_path(before);
     return ending;
 }

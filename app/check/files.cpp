@@ -152,7 +152,7 @@ bool LooksLikeDosPath(const CountedString& path) {
 
 
 void ShowDirectory(Findings& f, std::string_view what, const CountedString& stored, const HostDirectory& host) {
-    const DriveMap& drives = f.run.state->Drives;
+    const DriveMap& drives = f.run.state->drives;
     std::string line = std::string(what) + ": stored as " + Shown(stored.View());
     if (!host.resolved) {
         f.out.Item(line + ", which cannot be reached: " + WhyUnreachable(drives, stored).why);

@@ -74,17 +74,17 @@ void ShowSettings(Findings& f) {
         f.out.Item("not read: the run ends before");
         return;
     }
-    f.out.Item("phrase: " + Shown(state.ConfiguredPhrase.View()));
-    if (state.ConfiguredPhrase.length == 0) {
+    f.out.Item("phrase: " + Shown(state.configuredPhrase.View()));
+    if (state.configuredPhrase.length == 0) {
         f.out.Warn("the phrase, the first line of yellix.cfg, is empty: nothing stands between the sender's name and the "
                    "program's in the lines sent");
     }
-    if (state.ConfiguredPhrase.View().substr(0, 3) == "\xEF\xBB\xBF") {
+    if (state.configuredPhrase.View().substr(0, 3) == "\xEF\xBB\xBF") {
         f.out.Warn("yellix.cfg starts with a UTF-8 byte order mark (<0xEF><0xBB><0xBF>): those bytes are part of the "
                    "phrase and go into every line sent; save the file without it");
     }
-    for (int i = 0; i < state.Drives.count; ++i) {
-        const DriveMapping& drive = state.Drives.drives[i];
+    for (int i = 0; i < state.drives.count; ++i) {
+        const DriveMapping& drive = state.drives.drives[i];
         const std::string root(drive.root.length ? drive.root.View() : "/");
         f.out.Item("drive " + std::string(1, drive.letter) + ": is " + Shown(root));
         if (HasControlByte(root)) {
@@ -99,22 +99,22 @@ void ShowSettings(Findings& f) {
 
 void ShowConfiguration(Findings& f) {
     const RunState& state = *f.run.state;
-    if (state.BbsConfig.layout == nullptr) return;
+    if (state.bbsConfig.layout == nullptr) return;
     f.out.Line("");
     f.out.Line("Configuration, RENEGADE.DAT:");
-    const BbsLayout& layout = *state.BbsConfig.layout;
-    const std::uint64_t size = state.BbsConfig.fileSize;
+    const BbsLayout& layout = *state.bbsConfig.layout;
+    const std::uint64_t size = state.bbsConfig.fileSize;
     f.out.Item(std::string("release family ") + FamilyText(layout) + ": the file is " + FamilyWhy(size));
     if (!ReleaseWritesSize(size)) f.out.Warn(UnknownSizeWords(size));
     if (layout.family == ReleaseFamily::C) {
-        f.out.Item("version text (written by installers only): " + Shown(VersionText(state.BbsConfig).View()));
+        f.out.Item("version text (written by installers only): " + Shown(VersionText(state.bbsConfig).View()));
     }
-    const CountedString answers = AnswerDirectory(state.BbsConfig);
-    const CountedString nodes = NodeDirectory(state.BbsConfig);
-    const CountedString messages = MessageDirectory(state.BbsConfig);
-    f.answerDirectory = ResolveDirectory(state.Drives, answers);
-    f.nodeDirectory = ResolveDirectory(state.Drives, nodes);
-    f.messages = {ResolveDirectory(state.Drives, messages), layout.messagePrefix, layout.messageSuffix};
+    const CountedString answers = AnswerDirectory(state.bbsConfig);
+    const CountedString nodes = NodeDirectory(state.bbsConfig);
+    const CountedString messages = MessageDirectory(state.bbsConfig);
+    f.answerDirectory = ResolveDirectory(state.drives, answers);
+    f.nodeDirectory = ResolveDirectory(state.drives, nodes);
+    f.messages = {ResolveDirectory(state.drives, messages), layout.messagePrefix, layout.messageSuffix};
     ShowDirectory(f, "answer directory", answers, f.answerDirectory);
     const bool later = layout.family == ReleaseFamily::C;
     ShowDirectory(f, later ? "data directory (node table)" : "node directory (node table, message files)", nodes, f.nodeDirectory);
@@ -125,17 +125,17 @@ void ShowConfiguration(Findings& f) {
 void ShowNodes(Findings& f) {
     const RunRecord& run = f.run;
     CountedString tableName;
-    if (run.state->BbsConfig.layout == nullptr || !HostFileName(f.nodeDirectory, "MULTNODE.DAT", tableName)) return;
+    if (run.state->bbsConfig.layout == nullptr || !HostFileName(f.nodeDirectory, "MULTNODE.DAT", tableName)) return;
     f.out.Line("");
     f.out.Line("Node table, " + Shown(tableName.View()) + ":");
-    const std::uint32_t size = run.state->BbsConfig.layout->nodeRecordSize;
+    const std::uint32_t size = run.state->bbsConfig.layout->nodeRecordSize;
     if (!run.tableOpened) {
         f.out.Item("not opened by the run (see below)");
         CheckLetterCase(f.out, f.nodeDirectory.path.View(), "MULTNODE.DAT");
         return;
     }
     f.out.Item(Number(run.records) + " records of " + Number(size) + " bytes" +
-               (run.state->NodeTableFile.file.opened.size > kMaxNodes * size ? " (only the first 255 are nodes)" : ""));
+               (run.state->nodeTableFile.file.opened.size > kMaxNodes * size ? " (only the first 255 are nodes)" : ""));
     if (run.partialRecord) f.out.Warn("the last record is partial: a run serves the whole ones, then ends with a report");
     if (run.occupied.empty()) {
         f.out.Item("no node is occupied: a run sends the lines to nobody, and still empties the answer file");
@@ -182,7 +182,7 @@ FormLine FirstWrittenLine(const CountedString& name) {
 
 
 void ShowForm(Findings& f) {
-    if (f.run.state->BbsConfig.layout == nullptr) return;
+    if (f.run.state->bbsConfig.layout == nullptr) return;
     const std::string base = "YLLIX" + std::string(f.word);
     f.out.Line("");
     f.out.Line("Form, " + base + ".INF (.INA for ANSI callers, .INV for Avatar callers, where they exist):");
@@ -258,19 +258,19 @@ void ShowBlock(Findings& f, int number, const AnswerBlock& block) {
         return;
     }
     const Answers answers = AnswersOf(block);
-    const CountedString line = ComposeBroadcast(answers.SenderText, f.run.state->ConfiguredPhrase, answers.MessageText);
+    const CountedString line = ComposeBroadcast(answers.senderText, f.run.state->configuredPhrase, answers.messageText);
     ++f.answered;
     f.out.Item(where + ": the line of " + Number(line.length) + " bytes:");
     f.out.Item("  " + Shown(line.View()));
     // The line's own bytes, and what the texts add to them, uncut.
-    const std::size_t whole = ComposeBroadcast({}, {}, {}).length + DisarmUserText(answers.SenderText).length +
-                              f.run.state->ConfiguredPhrase.length + DisarmUserText(answers.MessageText).length;
+    const std::size_t whole = ComposeBroadcast({}, {}, {}).length + DisarmUserText(answers.senderText).length +
+                              f.run.state->configuredPhrase.length + DisarmUserText(answers.messageText).length;
     if (whole > static_cast<std::size_t>(kMaxLength)) f.out.Warn("the line is longer than 255 characters and loses its end");
 }
 
 
 void ShowAnswers(Findings& f) {
-    const AnswerReader& ran = f.run.state->AnswerFile;
+    const AnswerReader& ran = f.run.state->answerFile;
     if (ran.file.opened == FileIdentity{}) return;  // the run did not open it
     f.out.Line("");
     f.out.Line("Answer file, " + Shown(ran.name.View()) + ":");

@@ -28,7 +28,7 @@ void TakeTheRun(RunRecord& run, std::string_view word) {
     // The files the run keeps open until its process ends, read for the report and closed; from
     // here on nothing is watched, and still nothing is changed.
     LeaveFilesUnchanged(nullptr, nullptr);
-    NodeTable& table = run.state->NodeTableFile;
+    NodeTable& table = run.state->nodeTableFile;
     run.tableOpened = table.file.open;
     if (table.file.open) {
         if (SeekRecord(table.file, 0) == kIoOk && ReadRecords(table.file, table.records, kMaxNodes, run.records) == kIoOk) {
@@ -39,7 +39,7 @@ void TakeTheRun(RunRecord& run, std::string_view word) {
             }
         }
     }
-    if (run.state->AnswerFile.file.state == TextFile::State::Reading) CloseFile(run.state->AnswerFile.file);
+    if (run.state->answerFile.file.state == TextFile::State::Reading) CloseFile(run.state->answerFile.file);
 }
 
 
@@ -59,29 +59,29 @@ Ending SampleDeliveryEnding(const DeliveryOutcome& outcome) {
 void TakeTheStepsWithASample(RunRecord& run, std::string_view prompt) {
     RunState& state = *run.state;
     const bool waiting = run.ending.kind == Ending::Kind::Plain && run.ending.status == 0 &&
-                         state.BroadcastMessage.length == 0 && state.NodeTableFile.file.open &&
-                         !(state.AnswerFile.file.opened == FileIdentity{}) && state.AnswerFile.file.opened.size == 0;
+                         state.broadcastMessage.length == 0 && state.nodeTableFile.file.open &&
+                         !(state.answerFile.file.opened == FileIdentity{}) && state.answerFile.file.opened.size == 0;
     if (!waiting) return;
     AnswerBlock block;
     block.first = Text("User: Sample User");
     JoinWhole(block.fourth, {prompt, "Hello from the check"});
     block.lines = 4;
     const Answers answers = AnswersOf(block);
-    run.sampleLine = ComposeBroadcast(answers.SenderText, state.ConfiguredPhrase, answers.MessageText);
-    const BbsLayout& layout = *state.BbsConfig.layout;
-    const MessageFiles messages{ResolveDirectory(state.Drives, MessageDirectory(state.BbsConfig)), layout.messagePrefix,
+    run.sampleLine = ComposeBroadcast(answers.senderText, state.configuredPhrase, answers.messageText);
+    const BbsLayout& layout = *state.bbsConfig.layout;
+    const MessageFiles messages{ResolveDirectory(state.drives, MessageDirectory(state.bbsConfig)), layout.messagePrefix,
                                 layout.messageSuffix};
     LeaveFilesUnchanged(Watch, &run.sample);
     // As the run sends a first line: the reset made sure of, the delivery, and the reset unless no
     // occupied node took the line.
-    run.sampleEnding = CheckResettable(state.AnswerFile);
+    run.sampleEnding = CheckResettable(state.answerFile);
     bool kept = false;
     if (!run.sampleEnding) {
         const DeliveryOutcome delivered =
-            DeliverToOccupiedNodes(messages, state.NodeTableFile, run.sampleLine, &run.samplePassedOver);
+            DeliverToOccupiedNodes(messages, state.nodeTableFile, run.sampleLine, &run.samplePassedOver);
         run.sampleEnding = SampleDeliveryEnding(delivered);
         kept = delivered.served == 0 && delivered.passed > 0;
-        if (!run.sampleEnding && !kept) run.sampleEnding = ResetAnswerFile(state.AnswerFile);
+        if (!run.sampleEnding && !kept) run.sampleEnding = ResetAnswerFile(state.answerFile);
     }
     if (!run.sampleEnding) run.sampleEnding = PlainEnd(kept ? EndReason::AnswersKept : EndReason::Sent);
     LeaveFilesUnchanged(nullptr, nullptr);
@@ -137,7 +137,7 @@ void ReadAppends(Trace& trace) {
 
 
 void CloseWhatTheRunKeeps(RunRecord& run) {
-    if (run.state->NodeTableFile.file.open) CloseFile(run.state->NodeTableFile.file);
+    if (run.state->nodeTableFile.file.open) CloseFile(run.state->nodeTableFile.file);
 }
 
 
@@ -166,7 +166,7 @@ const FileStep* FailedOpening(const Trace& trace, std::string_view name) {
 
 
 // The answer file's name as the run used it, and that of the memory of what was sent beside it.
-std::string AnswerName(const RunRecord& run) { return std::string(run.state->AnswerFile.name.View()); }
+std::string AnswerName(const RunRecord& run) { return std::string(run.state->answerFile.name.View()); }
 
 std::string MemoryNameOf(const RunRecord& run) {
     const std::string answer = AnswerName(run);

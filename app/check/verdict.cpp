@@ -97,7 +97,7 @@ Stop ReportStop(const Findings& f, const Ending& e) {
             return {"emptying the answer file",
                     "the answer file cannot be emptied (" + Code(e.status) + "): the lines are sent, then " + report +
                         ", and the next run sends them again",
-                    "let the door's user write the answer file " + Shown(f.run.state->AnswerFile.name.View())};
+                    "let the door's user write the answer file " + Shown(f.run.state->answerFile.name.View())};
         default:
             return {"reading the answer file", "the answer file cannot be read (" + Code(e.status) + "): " + report,
                     "check the disk and the answer file's permissions"};
@@ -114,9 +114,9 @@ Stop MessageStop(Findings& f, const Trace& trace, const std::string& fileName, b
                      "the answer file, and the run after the mend sends them"
                    : "appending to a node's message file (the node is passed over, the others are served)",
               "it shows " + Shown("Unable to Modify " + fileName + "!!") + ": ", ""};
-    const CountedString stored = MessageDirectory(state.BbsConfig);
+    const CountedString stored = MessageDirectory(state.bbsConfig);
     if (!f.messages.directory.resolved) {
-        const Unreached why = WhyUnreachable(state.Drives, stored);
+        const Unreached why = WhyUnreachable(state.drives, stored);
         stop.what += "the message directory " + Shown(stored.View()) + " cannot be reached: " + why.why;
         stop.todo = why.todo;
     } else if (failed != nullptr) {
@@ -155,9 +155,9 @@ Stop PlainStop(Findings& f) {
         return stop;
     }
     if (reason == EndReason::NoNodeTable) {
-        const CountedString stored = NodeDirectory(state.BbsConfig);
+        const CountedString stored = NodeDirectory(state.bbsConfig);
         if (!f.nodeDirectory.resolved) {
-            const Unreached why = WhyUnreachable(state.Drives, stored);
+            const Unreached why = WhyUnreachable(state.drives, stored);
             return {"opening the node table", "it ends silently after its banner: the node directory " + Shown(stored.View()) +
                     " cannot be reached: " + why.why, why.todo};
         }
@@ -166,11 +166,11 @@ Stop PlainStop(Findings& f) {
                 failed ? CauseTodo(*failed, missing) : "mend the node directory in RENEGADE.DAT"};
     }
     if (reason == EndReason::NoAnswerFile) {
-        const CountedString stored = AnswerDirectory(state.BbsConfig);
+        const CountedString stored = AnswerDirectory(state.bbsConfig);
         const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
         Stop stop{"opening the answer file", "it shows \"Can't open .ASW file\": ", ""};
         if (!f.answerDirectory.resolved) {
-            const Unreached why = WhyUnreachable(state.Drives, stored);
+            const Unreached why = WhyUnreachable(state.drives, stored);
             stop.what += "the answer directory " + Shown(stored.View()) + " cannot be reached: " + why.why;
             stop.todo = why.todo;
         } else if (failed == nullptr) {
@@ -190,7 +190,7 @@ Stop PlainStop(Findings& f) {
     }
     // The run names the nodes passed over in their order: the last one named is the one told.
     for (int node = kMaxNodes; node >= 1; --node) {
-        if (!state.PassedOver.Has(static_cast<std::uint8_t>(node))) continue;
+        if (!state.passedOver.Has(static_cast<std::uint8_t>(node))) continue;
         return MessageStop(f, f.run.trace, MessageFileOf(f, node), reason == EndReason::AnswersKept);
     }
     if (f.run.sampled) {
@@ -200,13 +200,13 @@ Stop PlainStop(Findings& f) {
         }
         return {"", "", ""};
     }
-    if (state.BroadcastMessage.length == 0 && f.answered > 0 && EmptiesAnswers(f.run, f.run.trace)) {
+    if (state.broadcastMessage.length == 0 && f.answered > 0 && EmptiesAnswers(f.run, f.run.trace)) {
         return {"reading the answer file",
                 "every block with an answer was sent before (the memory beside the answer file, " +
                     Shown(MemoryNameOf(f.run)) + ", knows each): nothing is sent again, and the answer file is emptied",
                 "nothing, unless a block must go out again: then erase " + Shown(MemoryNameOf(f.run))};
     }
-    if (state.BroadcastMessage.length == 0) {
+    if (state.broadcastMessage.length == 0) {
         return {"reading the answer file", "no block holds an answer: it ends silently and leaves the answer file as it is",
                 "wait for a user to answer the form (see the form above)"};
     }
