@@ -223,6 +223,7 @@ void ShowConfiguration(Findings& f);
 void ShowNodes(Findings& f);
 bool BareQuestion(std::string_view line);
 FormLine FirstWrittenLine(const CountedString& name);
+bool TellFirstLine(Writer& out, const std::string& where, const FormLine& first);
 void ShowForm(Findings& f);
 void ShowBlock(Findings& f, int number, const AnswerBlock& block);
 void ShowAnswers(Findings& f);
@@ -233,6 +234,8 @@ void ShowSteps(Findings& f);
 Stop ReportStop(const Findings& f, const Ending& e);
 Stop MessageStop(Findings& f, const Trace& trace, const std::string& fileName, bool kept = false);
 std::string MessageFileOf(const Findings& f, int node);
+Stop NodeTableStop(const Findings& f, const FileStep* failed);
+Stop AnswerFileStop(Findings& f, const FileStep* failed);
 Stop PlainStop(Findings& f);
 void ShowVerdict(Findings& f, CheckReport& report);
 

@@ -181,6 +181,34 @@ FormLine FirstWrittenLine(const CountedString& name) {
 }
 
 
+// What the form's first written line makes of the block's fourth line: true where it is a question
+// behind a 7-character prompt, whose answer the door sends.
+bool TellFirstLine(Writer& out, const std::string& where, const FormLine& first) {
+    if (!first.found) {
+        out.Warn(where + "writes no line into the block: its fourth line is empty, and nothing is ever sent");
+        return false;
+    } else if (first.line.empty()) {
+        out.Warn(where + "its first line is empty; the BBS writes it as the block's fourth line, which the door "
+                 "passes over: nothing is ever sent (put the question first)");
+        return false;
+    } else if (!first.question) {
+        out.Warn(where + "its first line " + Shown(first.line) + " is no question; the BBS writes it as the block's "
+                 "fourth line, the door sends it with its first 7 characters cut, and the answer is lost (put the "
+                 "question first)");
+        return false;
+    } else if (first.prompt.size() != 7) {
+        out.Warn(where + "the question " + Shown(first.line) + " has a prompt of " + Number(first.prompt.size()) +
+                 " characters; the door cuts 7 from the block's fourth line, so it sends " +
+                 (first.prompt.size() > 7 ? "a piece of the prompt with the answer" : "the answer without its start") +
+                 " (make the prompt 7 characters, as \"Enter: \")");
+        return false;
+    } else {
+        out.Item(where + "the question " + Shown(first.line) + " comes first: the door sends the answer behind its "
+                 "7-character prompt");
+    }
+    return true;
+}
+
 void ShowForm(Findings& f) {
     if (f.run.state->bbsConfig.layout == nullptr) return;
     const std::string base = "YLLIX" + std::string(f.word);
@@ -206,28 +234,7 @@ void ShowForm(Findings& f) {
         JoinWhole(name, {f.answerDirectory.path.View(), found.View()});
         const FormLine first = FirstWrittenLine(name);
         const std::string where = Shown(name.View()) + ": ";
-        if (!first.found) {
-            f.out.Warn(where + "writes no line into the block: its fourth line is empty, and nothing is ever sent");
-            good = false;
-        } else if (first.line.empty()) {
-            f.out.Warn(where + "its first line is empty; the BBS writes it as the block's fourth line, which the door "
-                       "passes over: nothing is ever sent (put the question first)");
-            good = false;
-        } else if (!first.question) {
-            f.out.Warn(where + "its first line " + Shown(first.line) + " is no question; the BBS writes it as the block's "
-                       "fourth line, the door sends it with its first 7 characters cut, and the answer is lost (put the "
-                       "question first)");
-            good = false;
-        } else if (first.prompt.size() != 7) {
-            f.out.Warn(where + "the question " + Shown(first.line) + " has a prompt of " + Number(first.prompt.size()) +
-                       " characters; the door cuts 7 from the block's fourth line, so it sends " +
-                       (first.prompt.size() > 7 ? "a piece of the prompt with the answer" : "the answer without its start") +
-                       " (make the prompt 7 characters, as \"Enter: \")");
-            good = false;
-        } else {
-            f.out.Item(where + "the question " + Shown(first.line) + " comes first: the door sends the answer behind its "
-                       "7-character prompt");
-        }
+        if (!TellFirstLine(f.out, where, first)) good = false;
         if (first.question && firstForm) f.prompt = first.prompt;
         for (const std::string& bare : first.bare) {
             f.out.Warn(where + "its " + bare + ", is a question without a prompt: the BBS writes the user's answer alone on "

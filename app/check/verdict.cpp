@@ -138,6 +138,46 @@ std::string MessageFileOf(const Findings& f, int node) {
 }
 
 
+// The run could not open the node table: it ends silently after its banner.
+Stop NodeTableStop(const Findings& f, const FileStep* failed) {
+    const RunState& state = *f.run.state;
+    const CountedString stored = NodeDirectory(state.bbsConfig);
+    if (!f.nodeDirectory.resolved) {
+        const Unreached why = WhyUnreachable(state.drives, stored);
+        return {"opening the node table", "it ends silently after its banner: the node directory " + Shown(stored.View()) +
+                " cannot be reached: " + why.why, why.todo};
+    }
+    const std::string_view missing = "the node directory in RENEGADE.DAT must hold MULTNODE.DAT";
+    return {"opening the node table", "it ends silently after its banner: " + FailureOf(failed, "the node table's name is too long"),
+            failed ? CauseTodo(*failed, missing) : "mend the node directory in RENEGADE.DAT"};
+}
+
+// The run could not open the answer file.
+Stop AnswerFileStop(Findings& f, const FileStep* failed) {
+    const RunState& state = *f.run.state;
+    const CountedString stored = AnswerDirectory(state.bbsConfig);
+    const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
+    Stop stop{"opening the answer file", "it shows \"Can't open .ASW file\": ", ""};
+    if (!f.answerDirectory.resolved) {
+        const Unreached why = WhyUnreachable(state.drives, stored);
+        stop.what += "the answer directory " + Shown(stored.View()) + " cannot be reached: " + why.why;
+        stop.todo = why.todo;
+    } else if (failed == nullptr) {
+        stop.what += !WordFitsAName(f.word)
+                         ? "the word holds a path separator or another character that no DOS or Windows name may "
+                           "hold, and names no file of the answer directory"
+                         : "the answer file's name is longer than 255 characters";
+        stop.todo = "give the door the word that the BBS's form is named after";
+    } else {
+        stop.what += FailureOf(failed, "");
+        const bool otherCase = CheckLetterCase(f.out, f.answerDirectory.path.View(), fileName);
+        stop.todo = CauseTodo(*failed, otherCase ? "name the answer file as the door names it, or the word as the file is named"
+                                                 : "the BBS never creates a missing answer file (its questionnaire writer "
+                                                   "fails, and the answers are lost): create it empty");
+    }
+    return stop;
+}
+
 Stop PlainStop(Findings& f) {
     const RunState& state = *f.run.state;
     const FileStep* failed = FailedLast(f.run.trace);
@@ -154,40 +194,8 @@ Stop PlainStop(Findings& f) {
         CheckLetterCase(f.out, "", "RENEGADE.DAT");
         return stop;
     }
-    if (reason == EndReason::NoNodeTable) {
-        const CountedString stored = NodeDirectory(state.bbsConfig);
-        if (!f.nodeDirectory.resolved) {
-            const Unreached why = WhyUnreachable(state.drives, stored);
-            return {"opening the node table", "it ends silently after its banner: the node directory " + Shown(stored.View()) +
-                    " cannot be reached: " + why.why, why.todo};
-        }
-        const std::string_view missing = "the node directory in RENEGADE.DAT must hold MULTNODE.DAT";
-        return {"opening the node table", "it ends silently after its banner: " + FailureOf(failed, "the node table's name is too long"),
-                failed ? CauseTodo(*failed, missing) : "mend the node directory in RENEGADE.DAT"};
-    }
-    if (reason == EndReason::NoAnswerFile) {
-        const CountedString stored = AnswerDirectory(state.bbsConfig);
-        const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
-        Stop stop{"opening the answer file", "it shows \"Can't open .ASW file\": ", ""};
-        if (!f.answerDirectory.resolved) {
-            const Unreached why = WhyUnreachable(state.drives, stored);
-            stop.what += "the answer directory " + Shown(stored.View()) + " cannot be reached: " + why.why;
-            stop.todo = why.todo;
-        } else if (failed == nullptr) {
-            stop.what += !WordFitsAName(f.word)
-                             ? "the word holds a path separator or another character that no DOS or Windows name may "
-                               "hold, and names no file of the answer directory"
-                             : "the answer file's name is longer than 255 characters";
-            stop.todo = "give the door the word that the BBS's form is named after";
-        } else {
-            stop.what += FailureOf(failed, "");
-            const bool otherCase = CheckLetterCase(f.out, f.answerDirectory.path.View(), fileName);
-            stop.todo = CauseTodo(*failed, otherCase ? "name the answer file as the door names it, or the word as the file is named"
-                                                     : "the BBS never creates a missing answer file (its questionnaire writer "
-                                                       "fails, and the answers are lost): create it empty");
-        }
-        return stop;
-    }
+    if (reason == EndReason::NoNodeTable) return NodeTableStop(f, failed);
+    if (reason == EndReason::NoAnswerFile) return AnswerFileStop(f, failed);
     // The run names the nodes passed over in their order: the last one named is the one told.
     for (int node = kMaxNodes; node >= 1; --node) {
         if (!state.passedOver.Has(static_cast<std::uint8_t>(node))) continue;
