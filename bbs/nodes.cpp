@@ -120,7 +120,7 @@ IoErrorCode MissingBytes(RecordFile& file, std::uint64_t size, std::uint32_t& mi
         if (got < kPiece) return kIoOk;  // emptied meanwhile: nothing is cut short any more
         if (at % kPageSize == 0 && !StartWalk(next, walks, at)) return kIoOk;
         for (int i = 0; i < walks; ++i) {
-            while (next[i] < at + kPiece) next[i] += 1u + page[next[i] - at];
+            while (next[i] < at + kPiece) next[i] = EntryEnd(next[i], page[next[i] - at]);
         }
         JoinWalks(next, walks);
     }

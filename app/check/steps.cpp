@@ -104,7 +104,7 @@ std::uint64_t MissingOfLastEntry(const std::string& name) {
             at = next;
             if (ReadBytesAt(file, at, piece, sizeof piece, got) != kIoOk || got == 0) break;
         }
-        next += 1u + piece[next - at];
+        next = EntryEnd(next, piece[next - at]);
     }
     CloseFile(file);
     return next > size ? next - size : 0;
@@ -127,11 +127,8 @@ void ReadAppends(Trace& trace) {
             step.bytes.erase(0, step.repair);
             step.repair = 0;
         }
-        for (std::size_t at = step.repair; at < step.bytes.size();) {
-            const std::size_t length = static_cast<unsigned char>(step.bytes[at]);
-            step.entries.push_back(step.bytes.substr(at + 1, length));
-            at += 1 + length;
-        }
+        EntryReader reader{reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size(), step.repair};
+        for (std::string_view entry; reader.Next(entry);) step.entries.emplace_back(entry);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/byte_name.h"
 #include "app/tool_options.h"
+#include "bbs/nodes.h"
 #include "support/cp437.h"
 #include "support/process.h"
 
@@ -90,7 +91,7 @@ ShowResult ShowEntriesFrom(Viewer& viewer, RecordFile& file, FollowedFile& follo
         if ((result.failure = ReadBytesAt(file, followed.offset, stored, want, got)) != kIoOk || got == 0) break;
         CountedString entry;
         entry.length = stored[0];
-        if (got < 1u + entry.length) {
+        if (EntryEnd(0, stored[0]) > got) {
             result.damaged = true;
             result.damagedAt = followed.offset;
             result.claimed = entry.length;
@@ -99,7 +100,7 @@ ShowResult ShowEntriesFrom(Viewer& viewer, RecordFile& file, FollowedFile& follo
         }
         for (std::uint32_t i = 0; i < entry.length; ++i) entry.text[i] = static_cast<char>(stored[1 + i]);
         if (viewer.named != followed.name.View()) SayName(viewer, followed);
-        followed.offset += 1u + entry.length;
+        followed.offset = EntryEnd(followed.offset, stored[0]);
         followed.digest = Digest(followed.digest, stored, 1u + entry.length);
         ++followed.entries;
         ++result.entries;
