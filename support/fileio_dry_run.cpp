@@ -146,7 +146,7 @@ IoErrorCode Close(FileHandle handle) { return StandsIn(handle) ? kIoOk : SystemC
 
 constexpr FileSystem kDryRun = {
     Open,    Read,  ReadAt, Truncate, Seek,    Size, Erase, Append, TryLock, TryLockWhole, Unlock, LockSeenOn,
-    TryTurn, EndTurn, Close, SystemListDirectory, SystemIdentityOf, SystemLinkAt, SystemMayCreate,
+    TryTurn, EndTurn, Close, SystemListDirectoryKeepingTimes, SystemIdentityOf, SystemLinkAt, SystemMayCreate,
 };
 
 }  // namespace

@@ -82,6 +82,9 @@ IoErrorCode SystemClose(FileHandle handle);
 FailureCause SystemCauseOf(int systemError);
 // Hands each entry of the directory to visit until it returns false.
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);
+// The same, leaving the directory's access time as it is where the system lets the caller do so:
+// for a dry run, which changes nothing.
+IoErrorCode SystemListDirectoryKeepingTimes(const char* directory, EntryVisitor visit, void* context);
 // Which file or directory the name refers to, following links; the size is not given.
 IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity);
 // Whether the name's last part is a link, and what it holds (target NUL-terminated, may be cut).

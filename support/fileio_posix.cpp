@@ -299,6 +299,15 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     return ListEntries(fd, visit, context);
 }
 
+IoErrorCode SystemListDirectoryKeepingTimes(const char* directory, EntryVisitor visit, void* context) {
+    const int fd = RetryOnInterrupt(
+        [&] { return sys::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NOATIME, 0); });
+    // Only the directory's owner may keep its access time; anyone else lists it as a run does.
+    if (fd < 0 && errno == EPERM) return SystemListDirectory(directory, visit, context);
+    if (fd < 0) return LastError();
+    return ListEntries(fd, visit, context);
+}
+
 IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& absent) {
     absent = false;
     struct stat status {};

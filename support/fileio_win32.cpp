@@ -328,6 +328,12 @@ IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size)
     return kIoOk;
 }
 
+// Windows gives the caller no way to leave a directory's access time alone here: the listing as a
+// run makes it.
+IoErrorCode SystemListDirectoryKeepingTimes(const char* directory, EntryVisitor visit, void* context) {
+    return SystemListDirectory(directory, visit, context);
+}
+
 IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& absent) {
     absent = false;
     const DWORD attributes = GetFileAttributesA(name);

@@ -160,6 +160,14 @@ TEST_F(DryRun, OpensForReadingOnlyAndNeverAFifo) {
     EXPECT_EQ(dry.open(name("fifo").c_str(), appending, handle, opened), CodeFromSystemError(ENXIO));
     EXPECT_EQ(reached.openFlags.size(), 1u);
     EXPECT_TRUE(reached.calls.empty());
+    // A listing keeps the directory's access time too.
+    int entries = 0;
+    const auto count = [](void* context, std::string_view, EntryKind) { return ++*static_cast<int*>(context) > 0; };
+    EXPECT_EQ(dry.listDirectory(dir.path().c_str(), count, &entries), kIoOk);
+    EXPECT_GE(entries, 2);
+    ASSERT_EQ(reached.openFlags.size(), 2u);
+    EXPECT_NE(reached.openFlags[1] & O_DIRECTORY, 0);
+    EXPECT_NE(reached.openFlags[1] & O_NOATIME, 0);
 }
 
 // Through the file layer: a dry run's create-if-absent tells an existing name as existing.
