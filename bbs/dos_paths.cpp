@@ -53,6 +53,23 @@ HostDirectory Unreachable() {
     return host;
 }
 
+// Climbs the directories, then goes down into each part as the host finds it, matching its name
+// as DOS does; false where a part is not there.
+bool Descend(HostDirectory& host, int climbed, const std::string_view* parts, int count) {
+    for (int i = 0; i < climbed; ++i) {
+        if (!JoinWhole(host.path, {host.path.View(), "../"})) return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        CountedString found;
+        bool present = false;
+        if (FindNameIgnoringCase(host.path, parts[i], found, present) != kIoOk || !present ||
+            !JoinWhole(host.path, {host.path.View(), found.View(), "/"})) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 DrivePart DrivePartOf(std::string_view path) {
@@ -136,17 +153,7 @@ HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored)
             ++climbed;
         }  // at the drive's root ".." stays there
     }
-    for (int i = 0; i < climbed; ++i) {
-        if (!JoinWhole(host.path, {host.path.View(), "../"})) return Unreachable();
-    }
-    for (int i = 0; i < count; ++i) {
-        CountedString found;
-        bool present = false;
-        if (FindNameIgnoringCase(host.path, parts[i], found, present) != kIoOk || !present ||
-            !JoinWhole(host.path, {host.path.View(), found.View(), "/"})) {
-            return Unreachable();
-        }
-    }
+    if (!Descend(host, climbed, parts, count)) return Unreachable();
     return host;
 }
 
