@@ -83,10 +83,17 @@ constexpr CountedString DecimalText(std::int64_t n) {
     char digits[24] = {};
     int count = 0;
     std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    do {
+    // The digits above 32 bits in 64-bit steps, the rest in 32-bit ones: where the processor has
+    // no 64-bit division (the DOS build), each 64-bit step is a long loop of its own.
+    while (magnitude > 0xFFFFFFFFu) {
         digits[count++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
-    } while (magnitude != 0);
+    }
+    auto rest = static_cast<std::uint32_t>(magnitude);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
     CountedString out;
     if (n < 0) Append(out, "-");
     while (count > 0) Append(out, std::string_view(&digits[--count], 1));
