@@ -55,11 +55,22 @@ constexpr CountedString Join(std::initializer_list<std::string_view> pieces) {
 
 // Joins the pieces only when the whole fits: a name cut at 255 characters would name another
 // file, so a caller building a name must never use a cut one.
+// Written in place, with no string cleared or copied whole (on DOS each costs hundreds of
+// instructions): the first piece may be out's own text, which then stays where it is; no later
+// piece may be.
 constexpr bool JoinWhole(CountedString& out, std::initializer_list<std::string_view> pieces) {
     std::size_t total = 0;
     for (std::string_view piece : pieces) total += piece.size();
     if (total > kMaxLength) return false;
-    out = Join(pieces);
+    std::size_t n = 0;
+    for (std::string_view piece : pieces) {
+        if (n == 0 && piece.data() == out.text) {
+            n = piece.size();
+            continue;
+        }
+        for (char c : piece) out.text[n++] = c;
+    }
+    out.length = static_cast<std::uint8_t>(n);
     return true;
 }
 
