@@ -169,13 +169,26 @@ Listed ListedAt(const MessageListing& seen, int node) {
     return seen.kinds[node] == EntryKind::Regular ? Listed::Regular : Listed::Unknown;
 }
 
+// The node's number in decimal, in the buffer: no string of its own for each file a delivery
+// names (on DOS a string cleared and copied costs hundreds of instructions).
+std::string_view NodeDigits(std::uint8_t node, char (&digits)[3]) {
+    int at = 3;
+    do {
+        digits[--at] = static_cast<char>('0' + node % 10);
+        node = static_cast<std::uint8_t>(node / 10);
+    } while (node != 0);
+    return {digits + at, static_cast<std::size_t>(3 - at)};
+}
+
 // In a mapped directory the listing names the node's file: its entry's own spelling, or the BBS's
 // name where it showed none. Empty where nothing was listed (or the name does not fit, which the
 // file's own look-up then finds again).
 CountedString ListedNameAt(const MessageFiles& files, const MessageListing& seen, int node) {
     CountedString name;
+    char digits[3];
     if (!seen.listed || !files.directory.mapped ||
-        !JoinWhole(name, {files.directory.stem.View(), files.prefix, DecimalText(node).View(), files.suffix})) {
+        !JoinWhole(name, {files.directory.stem.View(), files.prefix, NodeDigits(static_cast<std::uint8_t>(node), digits),
+                          files.suffix})) {
         return {};
     }
     if (seen.present[node]) {
@@ -315,9 +328,11 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
         if (NodeUser(table.records + (index - records) * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
         const bool other = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other;
+        const Listed listed = ListedAt(seen, node);
         const DeliveryOutcome delivered =
-            other ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
-                  : DeliverToNode(files, node, batch, ListedAt(seen, node), ListedNameAt(files, seen, node).View());
+            other                     ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
+            : files.directory.mapped ? DeliverToNode(files, node, batch, listed, ListedNameAt(files, seen, node).View())
+                                      : DeliverToNode(files, node, batch, listed);
         // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
         // run before the reset, every node from the later answers.
         if (delivered.step == Step::Unreachable) {
@@ -343,7 +358,8 @@ DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, Entr
     CountedString fileName;
     CountedString name;
     RecordFile file;
-    if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
+    char digits[3];
+    if (!JoinWhole(fileName, {files.prefix, NodeDigits(node, digits), files.suffix}) ||
         !(listedName.empty() ? HostFileName(files.directory, fileName.View(), name)
                              : JoinWhole(name, {files.directory.path.View(), listedName})) ||
         CreateForAppending(file, name, listed) != kIoOk) {
