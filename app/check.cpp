@@ -7,6 +7,7 @@
 #include "app/answers.h"
 #include "app/broadcast.h"
 #include "app/ending.h"
+#include "app/byte_name.h"
 #include "app/run.h"
 #include "app/settings.h"
 #include "bbs/config.h"
@@ -35,23 +36,10 @@ struct Writer {
 // A text as it was typed, in quotes: a backslash stays a backslash; a control byte is named
 // (<LF>), a byte above 0x7E given in hex (<0xE2>).
 std::string Shown(std::string_view s) {
-    static const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
-                                           "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
-                                           "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
-                                           "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";
     for (char c : s) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20) {
-            out += "<" + std::string(kNames[byte]) + ">";
-        } else if (byte == 0x7F) {
-            out += "<DEL>";
-        } else if (byte > 0x7F) {
-            out += std::string("<0x") + kHex[byte >> 4] + kHex[byte & 15] + ">";
-        } else {
-            out += c;
-        }
+        out += byte < 0x20 || byte >= 0x7F ? ByteName(byte) : std::string(1, c);
     }
     return out + "\"";
 }
@@ -134,6 +122,10 @@ struct FileStep {
     OpenMode mode;
     IoErrorCode code;
     std::string bytes;  // an append's
+    // An append's: how many of its bytes complete the file's last entry, cut short by a killed
+    // run, and the entries a node reads in the rest.
+    std::uint32_t repair = 0;
+    std::vector<std::string> entries;
     bool linkRefused = false;  // the open refuses a link at the name
 };
 
@@ -159,7 +151,7 @@ struct Trace {
 
 void Watch(void* context, const FileEvent& event) {
     auto& trace = *static_cast<Trace*>(context);
-    FileStep step{event.kind, event.name, event.mode, event.code, {}, event.linkRefused};
+    FileStep step{event.kind, event.name, event.mode, event.code, {}, 0, {}, event.linkRefused};
     if (event.kind == FileEvent::Kind::Open || event.kind == FileEvent::Kind::Create) {
         if (event.code == kIoOk) trace.names[event.handle.native] = event.name;
     } else if (event.kind != FileEvent::Kind::Erase) {
@@ -178,6 +170,12 @@ struct RunRecord {
     std::vector<int> occupied;  // the node table's occupied nodes, as it stands after the run
     std::uint32_t records = 0;
     bool partialRecord = false;
+    // With no answer waiting: the steps a run takes with one block as the form makes it.
+    bool sampled = false;
+    Trace sample;
+    Ending sampleEnding;
+    CountedString sampleLine;
+    NodeSet samplePassedOver;
 };
 
 void TakeTheRun(RunRecord& run, std::string_view word) {
@@ -199,9 +197,100 @@ void TakeTheRun(RunRecord& run, std::string_view word) {
                 if (NodeUser(table.records + i * size) != 0) run.occupied.push_back(static_cast<int>(i + 1));
             }
         }
-        CloseFile(table.file);
     }
     if (run.state->AnswerFile.file.state == TextFile::State::Reading) CloseFile(run.state->AnswerFile.file);
+}
+
+// The delivery's ending as the run takes it.
+Ending SampleDeliveryEnding(const DeliveryOutcome& outcome) {
+    switch (outcome.step) {
+        case DeliveryOutcome::Step::TableRead: return CheckIoResult(outcome.code, CheckSite::NodeTableRead);
+        case DeliveryOutcome::Step::Append: return CheckIoResult(outcome.code, CheckSite::MessageAppend);
+        case DeliveryOutcome::Step::Close: return CheckIoResult(outcome.code, CheckSite::MessageClose);
+        default: return GoOn();
+    }
+}
+
+// Where the answer file is empty, as at set-up time before any user answered: the rest of the
+// run's steps, the delivery and the reset, with the line of one block as the form makes it.
+void TakeTheStepsWithASample(RunRecord& run, std::string_view prompt) {
+    RunState& state = *run.state;
+    const bool waiting = run.ending.kind == Ending::Kind::Plain && run.ending.status == 0 &&
+                         state.BroadcastMessage.length == 0 && state.NodeTableFile.file.open &&
+                         !(state.AnswerFile.file.opened == FileIdentity{}) && state.AnswerFile.file.opened.size == 0;
+    if (!waiting) return;
+    AnswerBlock block;
+    block.first = Text("User: Sample User");
+    JoinWhole(block.fourth, {prompt, "Hello from the check"});
+    block.lines = 4;
+    const Answers answers = AnswersOf(block);
+    run.sampleLine = ComposeBroadcast(answers.SenderText, state.ConfiguredPhrase, answers.MessageText);
+    const BbsLayout& layout = *state.BbsConfig.layout;
+    const MessageFiles messages{ResolveDirectory(state.Drives, MessageDirectory(state.BbsConfig)), layout.messagePrefix,
+                                layout.messageSuffix};
+    LeaveFilesUnchanged(Watch, &run.sample);
+    // As the run sends a first line: the reset made sure of, the delivery, and the reset unless no
+    // occupied node took the line.
+    run.sampleEnding = CheckResettable(state.AnswerFile);
+    if (!run.sampleEnding) {
+        const DeliveryOutcome delivered =
+            DeliverToOccupiedNodes(messages, state.NodeTableFile, run.sampleLine, &run.samplePassedOver);
+        run.sampleEnding = SampleDeliveryEnding(delivered);
+        const bool kept = delivered.served == 0 && delivered.passed > 0;
+        if (!run.sampleEnding && !kept) run.sampleEnding = ResetAnswerFile(state.AnswerFile);
+    }
+    if (!run.sampleEnding) run.sampleEnding = PlainEnd();
+    LeaveFilesUnchanged(nullptr, nullptr);
+    run.sampled = true;
+}
+
+// How many bytes the file's last entry lacks, read as a node reads it, from its first entry: 0
+// where it ends in a whole entry, or where it cannot be read (a file the run would create).
+std::uint64_t MissingOfLastEntry(const std::string& name) {
+    RecordFile file;
+    if (OpenRecordFile(file, Text(name), 1, kReadOnlyDenyNone) != kIoOk) return 0;
+    const std::uint64_t size = file.opened.size;
+    std::uint8_t piece[1u << 14];
+    std::uint64_t at = 0;
+    std::uint32_t got = 0;
+    std::uint64_t next = 0;  // where the next entry starts
+    while (next < size) {
+        if (next >= at + got) {
+            at = next;
+            if (ReadBytesAt(file, at, piece, sizeof piece, got) != kIoOk || got == 0) break;
+        }
+        next += 1u + piece[next - at];
+    }
+    CloseFile(file);
+    return next > size ? next - size : 0;
+}
+
+// What a node reads of each append: the bytes that complete a cut entry first, then whole entries.
+// The file is never changed here, so the run finds the entry cut again at each later append to
+// the same file and completes it again; a real run's first append has made it whole, so those
+// bytes are left out of the later ones.
+void ReadAppends(Trace& trace) {
+    std::map<std::string, std::uint64_t> missingOf;
+    for (FileStep& step : trace.steps) {
+        if (step.kind != FileEvent::Kind::Append) continue;
+        const bool first = missingOf.find(step.name) == missingOf.end();
+        if (first) missingOf[step.name] = MissingOfLastEntry(step.name);
+        const std::uint64_t missing = missingOf[step.name];
+        step.repair = static_cast<std::uint32_t>(missing < step.bytes.size() ? missing : step.bytes.size());
+        if (!first) {
+            step.bytes.erase(0, step.repair);
+            step.repair = 0;
+        }
+        for (std::size_t at = step.repair; at < step.bytes.size();) {
+            const std::size_t length = static_cast<unsigned char>(step.bytes[at]);
+            step.entries.push_back(step.bytes.substr(at + 1, length));
+            at += 1 + length;
+        }
+    }
+}
+
+void CloseWhatTheRunKeeps(RunRecord& run) {
+    if (run.state->NodeTableFile.file.open) CloseFile(run.state->NodeTableFile.file);
 }
 
 // ---- What the run read, told -----------------------------------------------------------------
@@ -218,6 +307,7 @@ struct Findings {
     MessageFiles messages;
     int answered = 0;  // blocks that hold an answer
     bool formAnswers = false;
+    std::string prompt = "Enter: ";  // the form's first question's, as the BBS writes it in a block
 };
 
 // The whole file as it is, at most 1 MiB of it; false where it cannot be read.
@@ -300,45 +390,72 @@ void CheckDirectoryParts(Writer& out, std::string_view what, std::string_view pa
     }
 }
 
-// Why a stored path on a drive cannot be reached through the drive mappings.
-std::string WhyUnreachable(const DriveMap& drives, const CountedString& stored) {
+// Why a stored path cannot be reached through the drive mappings, and what to do about it.
+struct Unreached {
+    std::string why;
+    std::string todo;
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The stored path's drive part ("C:", "\", "C:\", or nothing) is resolved by the run's own code;
+// then the path cut at each separator after it, up to the first part that no directory matches.
+Unreached WhyUnreachable(const DriveMap& drives, const CountedString& stored) {
     const std::string_view path = stored.View();
     const char first = static_cast<char>(path.empty() ? 0 : path[0] & ~0x20);
     const bool hasDrive = path.size() >= 2 && path[1] == ':' && first >= 'A' && first <= 'Z';
-    if (path.find(':', hasDrive ? 2 : 0) != std::string_view::npos) return "a name in it holds a ':', which no DOS name may hold";
-    if (!hasDrive) {
-        return "yellix runs in a directory on no mapped drive, so a path without a drive letter has no drive to " +
-               std::string(!path.empty() && (path[0] == '\\' || path[0] == '/') ? "be on" : "climb \"..\" in");
+    const std::string mendPath = "mend the path in RENEGADE.DAT (the BBS's configuration program sets it)";
+    if (path.find(':', hasDrive ? 2 : 0) != std::string_view::npos) {
+        return {"a name in it holds a ':', which no DOS name may hold", mendPath};
     }
-    const char letter = first;
-    const DriveMapping* mapping = nullptr;
-    for (int i = 0; i < drives.count; ++i) {
-        if (drives.drives[i].letter == letter) mapping = &drives.drives[i];
+    std::size_t from = hasDrive ? 2 : 0;
+    const bool rooted = from < path.size() && IsSeparator(path[from]);
+    if (rooted) ++from;
+    const std::string letter(1, first);
+    std::string drive;  // the drive it is on, where it names one
+    if (hasDrive) {
+        const DriveMapping* mapping = nullptr;
+        for (int i = 0; i < drives.count; ++i) {
+            if (drives.drives[i].letter == first) mapping = &drives.drives[i];
+        }
+        if (mapping == nullptr) {
+            return {"it is on drive " + letter + ":, which no \"drive\" line of yellix.cfg maps",
+                    "add a line \"drive " + letter + ": DIRECTORY\" to yellix.cfg, DIRECTORY the host directory that the "
+                    "BBS's drive " + letter + ": stands for"};
+        }
+        const std::string host = mapping->root.length ? std::string(mapping->root.View()) : "/";
+        drive = " on drive " + letter + ": (" + Shown(host) + ")";
+        if (!Listable(host)) {
+            return {"drive " + letter + ": (" + Shown(host) + ") cannot be listed" +
+                        (HasControlByte(host) ? ": its \"drive\" line holds a control byte" : ""),
+                    "mend the \"drive " + letter + ":\" line of yellix.cfg: it must name a directory the door's user can list"};
+        }
     }
-    if (mapping == nullptr) {
-        return "it is on drive " + std::string(1, letter) + ":, which no \"drive\" line of yellix.cfg maps";
+    const HostDirectory base = ResolveDirectory(drives, Text(path.substr(0, from)));
+    if (!base.resolved) {
+        return {"yellix runs in a directory on no mapped drive, so a path without a drive letter has no drive to be on",
+                "start yellix in the BBS's main directory, on a mapped drive, or give the path a drive letter"};
     }
-    std::string host(mapping->root.View());
-    const std::string drive = "drive " + std::string(1, letter) + ": (" + Shown(host.empty() ? "/" : host) + ")";
-    if (!Listable(host.empty() ? "/" : host)) {
-        return drive + " cannot be listed" + (HasControlByte(host) ? ": its \"drive\" line holds a control byte" : "");
-    }
-    // The stored path cut at each separator, resolved as the run resolves it, up to the first
-    // part that no directory matches.
-    std::string reached = host.empty() ? "/" : host;
-    std::size_t from = 3;
-    for (std::size_t at = 3; at <= path.size(); ++at) {
-        if (at < path.size() && path[at] != '\\' && path[at] != '/') continue;
+    std::string reached(base.path.View());
+    for (std::size_t at = from; at < path.size(); ++at) {
+        if (!IsSeparator(path[at])) continue;
         // Up to and with the separator: what stands after the last one only starts the names.
-        const HostDirectory partial = ResolveDirectory(drives, Text(path.substr(0, at < path.size() ? at + 1 : at)));
-        if (at > from && !partial.resolved) {
-            return "there is no " + Shown(path.substr(from, at - from)) + " in " + Shown(reached) + " on " + drive +
-                   ", in any letter case, or it cannot be listed";
+        const HostDirectory partial = ResolveDirectory(drives, Text(path.substr(0, at + 1)));
+        const std::string part(path.substr(from, at - from));
+        if (!partial.resolved && part == "..") {
+            return {"yellix runs in a directory on no mapped drive, so a path without a drive letter has no drive to "
+                    "climb \"..\" in", "start yellix in the BBS's main directory, on a mapped drive, or give the path a drive letter"};
+        }
+        if (!partial.resolved) {
+            return {"there is no " + Shown(part) + " in " + Shown(ParentOf(reached)) + drive +
+                        ", in any letter case, or it cannot be listed",
+                    "create the directory " + Shown(part) + " in " + Shown(ParentOf(reached)) + " (or let the door's user "
+                    "list it), or " + mendPath};
         }
         reached = std::string(partial.path.View());
         from = at + 1;
     }
-    return "the path on the host is too long";
+    return {"the path on the host is too long", mendPath};
 }
 
 bool LooksLikeDosPath(const CountedString& path) {
@@ -350,7 +467,7 @@ void ShowDirectory(Findings& f, std::string_view what, const CountedString& stor
     const DriveMap& drives = f.run.state->Drives;
     std::string line = std::string(what) + ": stored as " + Shown(stored.View());
     if (!host.resolved) {
-        f.out.Item(line + ", which cannot be reached: " + WhyUnreachable(drives, stored));
+        f.out.Item(line + ", which cannot be reached: " + WhyUnreachable(drives, stored).why);
     } else {
         f.out.Item(line + (host.mapped ? ", opened as " + Shown(std::string(host.path.View()) + std::string(host.stem.View())) +
                                              " (drive mapping)"
@@ -389,6 +506,27 @@ std::string FamilyWhy(std::uint64_t size) {
     return bytes;
 }
 
+// A drive named on two lines: the later line replaces the earlier one, as the run reads them.
+void CheckDriveLines(Writer& out) {
+    TextFile file;
+    if (OpenTextForReading(file, Text("yellix.cfg")) != kIoOk) return;
+    int lineOf[26] = {};
+    for (int line = 1;; ++line) {
+        bool atEnd = false;
+        CountedString text;
+        if (AtEndOfText(file, atEnd) != kIoOk || atEnd || ReadLine(file, text) != kIoOk) break;
+        DriveMap one;
+        if (line == 1 || !ReadDriveLine(text.View(), one)) continue;
+        const int letter = one.drives[0].letter - 'A';
+        if (lineOf[letter] != 0) {
+            out.Warn("another line for drive " + std::string(1, one.drives[0].letter) + ": (line " + Number(static_cast<std::uint64_t>(line)) +
+                     ") replaces the one on line " + Number(static_cast<std::uint64_t>(lineOf[letter])) + ": the later line is the one used");
+        }
+        lineOf[letter] = line;
+    }
+    CloseFile(file);
+}
+
 void ShowSettings(Findings& f) {
     f.out.Line("");
     f.out.Line("Settings, yellix.cfg:");
@@ -407,6 +545,10 @@ void ShowSettings(Findings& f) {
         return;
     }
     f.out.Item("phrase: " + Shown(state.ConfiguredPhrase.View()));
+    if (state.ConfiguredPhrase.length == 0) {
+        f.out.Warn("the phrase, the first line of yellix.cfg, is empty: nothing stands between the sender's name and the "
+                   "program's in the lines sent");
+    }
     if (state.ConfiguredPhrase.View().substr(0, 3) == "\xEF\xBB\xBF") {
         f.out.Warn("yellix.cfg starts with a UTF-8 byte order mark (<0xEF><0xBB><0xBF>): those bytes are part of the "
                    "phrase and go into every line sent; save the file without it");
@@ -420,6 +562,7 @@ void ShowSettings(Findings& f) {
                        "directory's name");
         }
     }
+    CheckDriveLines(f.out);
     CheckLineEnds(f.out, "yellix.cfg", Text("yellix.cfg"), true);
 }
 
@@ -483,27 +626,40 @@ struct FormLine {
     bool question = false;  // an answer follows the prompt
     std::string line;       // as it stands in the form
     std::string prompt;     // what stands in front of the answer
+    // Later questions with no prompt, "line N, "..."": the BBS writes such an answer alone on its
+    // line, where "User: " at its start begins a block of its own.
+    std::vector<std::string> bare;
 };
+
+// A question of the form with nothing in front of the answer: "*" or ";A" alone.
+bool BareQuestion(std::string_view line) {
+    return line == "*" || (line.size() == 2 && line[0] == ';' && (line[1] == 'A' || line[1] == 'a'));
+}
 
 FormLine FirstWrittenLine(const CountedString& name) {
     FormLine first;
     TextFile file;
     if (OpenTextForReading(file, name) != kIoOk) return first;
+    int number = 0;
     for (;;) {
         bool atEnd = false;
         if (AtEndOfText(file, atEnd) != kIoOk || atEnd) break;
         CountedString text;
         if (ReadLine(file, text) != kIoOk) break;
         const std::string line(text.View());
+        ++number;
+        if (first.found) {
+            if (BareQuestion(line)) first.bare.push_back("line " + Number(static_cast<std::uint64_t>(number)) + ", " + Shown(line));
+            continue;
+        }
         if (!line.empty() && line[0] == ':') continue;
         if (!line.empty() && line[0] == ';') {
             if (line.size() < 2 || (line[1] != 'A' && line[1] != 'a')) continue;
-            first = {true, true, line, line.substr(2)};
-            break;
+            first = {true, true, line, line.substr(2), {}};
+            continue;
         }
-        first = {true, !line.empty() && line.back() == '*', line, ""};
+        first = {true, !line.empty() && line.back() == '*', line, "", {}};
         if (first.question) first.prompt = line.substr(0, line.size() - 1);
-        break;
     }
     CloseFile(file);
     return first;
@@ -528,6 +684,7 @@ void ShowForm(Findings& f) {
         if (FindNameIgnoringCase(Text(ParentOf(f.answerDirectory.path.View())), wanted, found, present) != kIoOk || !present) {
             continue;
         }
+        const bool firstForm = !any;
         any = true;
         CountedString name;
         JoinWhole(name, {f.answerDirectory.path.View(), found.View()});
@@ -554,6 +711,12 @@ void ShowForm(Findings& f) {
         } else {
             f.out.Item(where + "the question " + Shown(first.line) + " comes first: the door sends the answer behind its "
                        "7-character prompt");
+        }
+        if (first.question && firstForm) f.prompt = first.prompt;
+        for (const std::string& bare : first.bare) {
+            f.out.Warn(where + "its " + bare + ", is a question without a prompt: the BBS writes the user's answer alone on "
+                       "its line, and an answer that starts with \"User: \" starts a block of its own, which the door sends "
+                       "under the name it gives (give the question a prompt)");
         }
     }
     if (!any) {
@@ -596,6 +759,11 @@ void ShowAnswers(Findings& f) {
     AnswerReader reader;
     reader.name = ran.name;
     if (OpenTextForReading(reader.file, reader.name) != kIoOk) return;
+    if (reader.file.opened.size == 0) {
+        CloseFile(reader.file);
+        f.out.Item("empty: no user has answered yet");
+        return;
+    }
     f.out.Item(Number(reader.file.opened.size) + " bytes");
     CheckLineEnds(f.out, "the answer file", reader.name, false);
     for (int number = 1; !reader.started || reader.more; ++number) {
@@ -617,10 +785,8 @@ std::string Access(OpenMode mode) {
     }
 }
 
-void ShowSteps(Findings& f) {
-    f.out.Line("");
-    f.out.Line("What a run would do (nothing of it is done here):");
-    for (const FileStep& step : f.run.trace.steps) {
+void ShowStepList(Findings& f, const Trace& trace) {
+    for (const FileStep& step : trace.steps) {
         const std::string link = LinkWords(step);
         const std::string failed = step.code == kIoOk ? "" : ": fails (" + Code(step.code) + ")" + (link.empty() ? "" : ": " + link);
         switch (step.kind) {
@@ -630,11 +796,29 @@ void ShowSteps(Findings& f) {
                            (step.code == kIoOk ? " (its directory lets it)" : failed));
                 break;
             case FileEvent::Kind::Append:
-                f.out.Item("appends " + Number(step.bytes.size()) + " bytes to " + Shown(step.name));
+                if (step.repair > 0) {
+                    f.out.Item("completes the last entry of " + Shown(step.name) + ", which a killed run left cut short, with " +
+                               Number(step.repair) + (step.repair == 1 ? " byte" : " bytes") + ", in the same write as:");
+                }
+                f.out.Item("appends " + Number(step.bytes.size() - step.repair) + " bytes to " + Shown(step.name));
                 break;
             case FileEvent::Kind::Truncate: f.out.Item("empties " + Shown(step.name)); break;
             case FileEvent::Kind::Erase: f.out.Item("deletes " + Shown(step.name) + failed); break;
         }
+    }
+}
+
+void ShowSteps(Findings& f) {
+    f.out.Line("");
+    f.out.Line("What a run would do (nothing of it is done here):");
+    ShowStepList(f, f.run.trace);
+    if (f.run.sampled) {
+        f.out.Line("");
+        f.out.Line("No answer is waiting. Once a user answers, with one block as the form makes it (\"User: Sample User\", "
+                   "the answer " + Shown(f.prompt + "Hello from the check") + "), the line would be:");
+        f.out.Item("  " + Shown(f.run.sampleLine.View()));
+        f.out.Line("and a run would go on:");
+        ShowStepList(f, f.run.sample);
     }
     const std::vector<std::string> rows = f.run.screen.Rows();
     f.out.Line("");
@@ -662,13 +846,14 @@ const FileStep* FailedLast(const Trace& trace) {
     return opening && last.code != kIoOk ? &last : nullptr;
 }
 
-// The failed open or creation of the file of this name (its end), wherever the run met it.
+// The failed open or creation of the file of this name (its end, in any letter case: a drive
+// mapping opens the name as the directory spells it), wherever the run met it.
 const FileStep* FailedOpening(const Trace& trace, std::string_view name) {
     for (auto step = trace.steps.rbegin(); step != trace.steps.rend(); ++step) {
         const bool opening = step->kind == FileEvent::Kind::Open || step->kind == FileEvent::Kind::Create;
         const std::string_view stepName = step->name;
         if (opening && step->code != kIoOk && stepName.size() >= name.size() &&
-            stepName.substr(stepName.size() - name.size()) == name) {
+            SameIgnoringCase(stepName.substr(stepName.size() - name.size()), name)) {
             return &*step;
         }
     }
@@ -697,26 +882,22 @@ std::string MemoryNameOf(const RunRecord& run) {
     return answer.size() < 3 ? answer : answer.substr(0, answer.size() - 3) + "SNT";
 }
 
-// The entries that the run would append to each message file, in their order, read off the
-// bytes of its appends (several entries in one append).
-std::map<std::string, std::vector<std::string>> SentEntries(const RunRecord& run) {
+// The entries that the steps would append to each message file, in their order, as a node reads
+// them (several entries in one append; the memory of what was sent is no message file).
+std::map<std::string, std::vector<std::string>> SentEntries(const RunRecord& run, const Trace& trace) {
     std::map<std::string, std::vector<std::string>> sent;
     const std::string memory = MemoryNameOf(run);
-    for (const FileStep& step : run.trace.steps) {
+    for (const FileStep& step : trace.steps) {
         if (step.kind != FileEvent::Kind::Append || step.name == memory) continue;
         std::vector<std::string>& entries = sent[step.name];
-        for (std::size_t at = 0; at < step.bytes.size();) {
-            const std::size_t length = static_cast<unsigned char>(step.bytes[at]);
-            entries.push_back(step.bytes.substr(at, 1 + length));
-            at += 1 + length;
-        }
+        entries.insert(entries.end(), step.entries.begin(), step.entries.end());
     }
     return sent;
 }
 
-// Whether the run would empty the answer file (in place, or by erasing it to create it again).
-bool EmptiesAnswers(const RunRecord& run) {
-    for (const FileStep& step : run.trace.steps) {
+// Whether the steps would empty the answer file (in place, or by erasing it to create it again).
+bool EmptiesAnswers(const RunRecord& run, const Trace& trace) {
+    for (const FileStep& step : trace.steps) {
         const bool reset = step.kind == FileEvent::Kind::Truncate || (step.kind == FileEvent::Kind::Erase && step.code == kIoOk);
         if (reset && step.name == AnswerName(run)) return true;
     }
@@ -725,8 +906,49 @@ bool EmptiesAnswers(const RunRecord& run) {
 
 constexpr std::string_view kKeptLine = "No node took the answers: the answer file is kept.";
 
-Stop ReportStop(const Findings& f) {
-    const Ending& e = f.run.ending;
+std::string_view DirectoryOf(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
+}
+
+std::string AccessWords(OpenMode mode) {
+    switch (mode & kAccessMask) {
+        case 0: return "read";
+        case 1: return "write";
+        default: return "read and write";
+    }
+}
+
+// What to do about a file the run could not open or create, from the cause its failure names;
+// missing: what to do where the file itself is missing from a directory that is there.
+std::string CauseTodo(const FileStep& failed, std::string_view missing) {
+    if (!LinkWords(failed).empty()) return LinkTodo(failed.name);
+    const std::string name = Shown(failed.name);
+    const std::string directory = Shown(ParentOf(DirectoryOf(failed.name)));
+    switch (CauseOf(failed.code)) {
+        case FailureCause::Missing:
+            if (failed.kind == FileEvent::Kind::Create || !Listable(DirectoryOf(failed.name))) {
+                return "create the directory " + directory + " (or mend the path that leads to it)";
+            }
+            return std::string(missing);
+        case FailureCause::Permission:
+            return failed.kind == FileEvent::Kind::Create ? "let the door's user create files in " + directory
+                                                          : "let the door's user " + AccessWords(failed.mode) + " " + name;
+        case FailureCause::Loop:
+            return name + " is a symbolic link that leads round in a loop, or a link on its path is: make the link lead to "
+                   "the file or its directory, or put them there themselves";
+        case FailureCause::NotRegular:
+            return "what stands at " + name + " is no regular file (a directory, a FIFO or a device): put the file itself "
+                   "there, under that name";
+        case FailureCause::NotDirectory:
+            return "a part of the path to " + name + " is a file, not a directory: mend the path";
+        case FailureCause::DiskFull: return "free space on the disk of " + name;
+        case FailureCause::Other: break;
+    }
+    return "check the disk, and that the door's user may " + AccessWords(failed.mode) + " " + name;
+}
+
+Stop ReportStop(const Findings& f, const Ending& e) {
     const std::string report = "it ends with " + ReportText(e.status, e.site);
     switch (e.site) {
         case CheckSite::SettingsOpen:
@@ -749,7 +971,7 @@ Stop ReportStop(const Findings& f) {
             return {"writing a node's message file", "a message file cannot be written (" + Code(e.status) + "): " + report,
                     "free space on the disk of the message files, and let the door's user write them"};
         case CheckSite::AnswerErase:
-            if (SentEntries(f.run).empty()) {
+            if (SentEntries(f.run, f.run.sampled ? f.run.sample : f.run.trace).empty()) {
                 return {"emptying the answer file",
                         "the answer file can be neither written nor erased and created again (" + Code(e.status) +
                             "): nothing would be sent; before the first line " + report +
@@ -771,6 +993,32 @@ Stop ReportStop(const Findings& f) {
     }
 }
 
+// A node passed over: its message file could be neither opened nor created. kept: every occupied
+// node was passed over, so that the answers stay in the answer file.
+Stop MessageStop(Findings& f, const Trace& trace, const std::string& fileName, bool kept = false) {
+    const RunState& state = *f.run.state;
+    const FileStep* failed = FailedOpening(trace, fileName);
+    Stop stop{kept ? "appending to the message files: no occupied node can take the lines, so the answers stay in "
+                     "the answer file, and the run after the mend sends them"
+                   : "appending to a node's message file (the node is passed over, the others are served)",
+              "it shows " + Shown("Unable to Modify " + fileName + "!!") + ": ", ""};
+    const CountedString stored = MessageDirectory(state.BbsConfig);
+    if (!f.messages.directory.resolved) {
+        const Unreached why = WhyUnreachable(state.Drives, stored);
+        stop.what += "the message directory " + Shown(stored.View()) + " cannot be reached: " + why.why;
+        stop.todo = why.todo;
+    } else if (failed != nullptr) {
+        stop.what += FailureOf(failed, "");
+        stop.todo = CauseTodo(*failed, "create the message directory " + Shown(f.messages.directory.path.View()));
+    } else {
+        // Passed over without an open: the listing showed something other than a regular file.
+        stop.what += "what stands at the message file's name is no regular file (a directory, a FIFO or a device)";
+        stop.todo = "put the node's message file itself there, or move what stands there away: the door then creates "
+                    "the file";
+    }
+    return stop;
+}
+
 Stop PlainStop(Findings& f) {
     const RunState& state = *f.run.state;
     const FileStep* failed = FailedLast(f.run.trace);
@@ -785,31 +1033,30 @@ Stop PlainStop(Findings& f) {
     if (state.BbsConfig.layout == nullptr) {
         Stop stop{"opening RENEGADE.DAT", "it shows \"RENEGADE.DAT not found. Read the dam docs.\": " +
                   FailureOf(failed, "RENEGADE.DAT cannot be opened"), ""};
-        stop.todo = failed && failed->code == kIoFileNotFound
-                        ? "start yellix in the BBS's main directory, where RENEGADE.DAT is"
-                        : "let the door's user read and write RENEGADE.DAT";
+        const std::string_view missing = "start yellix in the BBS's main directory, where RENEGADE.DAT is";
+        stop.todo = failed ? CauseTodo(*failed, missing) : std::string(missing);
         CheckLetterCase(f.out, "", "RENEGADE.DAT");
         return stop;
     }
     if (state.NodeTableFile.file.recordSize == 0) {
         const CountedString stored = NodeDirectory(state.BbsConfig);
         if (!f.nodeDirectory.resolved) {
+            const Unreached why = WhyUnreachable(state.Drives, stored);
             return {"opening the node table", "it ends silently after its banner: the node directory " + Shown(stored.View()) +
-                    " cannot be reached: " + WhyUnreachable(state.Drives, stored), "add or mend the \"drive\" line of yellix.cfg"};
+                    " cannot be reached: " + why.why, why.todo};
         }
-        const bool linked = failed && !LinkWords(*failed).empty();
+        const std::string_view missing = "the node directory in RENEGADE.DAT must hold MULTNODE.DAT";
         return {"opening the node table", "it ends silently after its banner: " + FailureOf(failed, "the node table's name is too long"),
-                failed && failed->code == kIoFileNotFound ? "the node directory in RENEGADE.DAT must hold MULTNODE.DAT"
-                : linked                                  ? LinkTodo(failed->name)
-                                                          : "let the door's user read and write MULTNODE.DAT"};
+                failed ? CauseTodo(*failed, missing) : "mend the node directory in RENEGADE.DAT"};
     }
     if (shown.find("Can't open .ASW file") != std::string::npos) {
         const CountedString stored = AnswerDirectory(state.BbsConfig);
         const std::string fileName = "YLLIX" + std::string(f.word) + ".ASW";
         Stop stop{"opening the answer file", "it shows \"Can't open .ASW file\": ", ""};
         if (!f.answerDirectory.resolved) {
-            stop.what += "the answer directory " + Shown(stored.View()) + " cannot be reached: " + WhyUnreachable(state.Drives, stored);
-            stop.todo = "add or mend the \"drive\" line of yellix.cfg";
+            const Unreached why = WhyUnreachable(state.Drives, stored);
+            stop.what += "the answer directory " + Shown(stored.View()) + " cannot be reached: " + why.why;
+            stop.todo = why.todo;
         } else if (failed == nullptr) {
             stop.what += !WordFitsAName(f.word)
                              ? "the word holds a path separator or another character that no DOS or Windows name may "
@@ -819,38 +1066,25 @@ Stop PlainStop(Findings& f) {
         } else {
             stop.what += FailureOf(failed, "");
             const bool otherCase = CheckLetterCase(f.out, f.answerDirectory.path.View(), fileName);
-            stop.todo = !LinkWords(*failed).empty() ? LinkTodo(failed->name)
-                        : failed->code != kIoFileNotFound ? "let the door's user read the answer file"
-                        : otherCase ? "name the answer file as the door names it, or the word as the file is named"
-                                    : "the BBS never creates a missing answer file (its questionnaire writer fails, and the "
-                                      "answers are lost): create it empty";
+            stop.todo = CauseTodo(*failed, otherCase ? "name the answer file as the door names it, or the word as the file is named"
+                                                     : "the BBS never creates a missing answer file (its questionnaire writer "
+                                                       "fails, and the answers are lost): create it empty");
         }
         return stop;
     }
     if (shown.find("Unable to Modify ") != std::string::npos) {
         const std::string line = shown.substr(shown.find("Unable to Modify ") + 17);
-        failed = FailedOpening(f.run.trace, line.substr(0, line.find("!!")));
-        Stop stop{kept ? "appending to the message files: no occupied node can take the lines, so the answers stay in "
-                         "the answer file, and the run after the mend sends them"
-                       : "appending to a node's message file (the node is passed over, the others are served)",
-                  "it shows " + Shown(shown) + ": ", ""};
-        const CountedString stored = MessageDirectory(state.BbsConfig);
-        if (!f.messages.directory.resolved) {
-            stop.what += "the message directory " + Shown(stored.View()) + " cannot be reached: " + WhyUnreachable(state.Drives, stored);
-            stop.todo = "add or mend the \"drive\" line of yellix.cfg";
-        } else if (failed != nullptr) {
-            stop.what += FailureOf(failed, "");
-            stop.todo = !LinkWords(*failed).empty() ? LinkTodo(failed->name)
-                        : failed->code == kIoFileNotFound ? "create the message directory " + Shown(f.messages.directory.path.View())
-                                                        : "let the door's user create and write the message files in " +
-                                                              Shown(ParentOf(f.messages.directory.path.View()));
-        } else {
-            stop.what += "the message file's name is no regular file (a directory, say)";
-            stop.todo = "remove what stands at the message file's name";
-        }
-        return stop;
+        return MessageStop(f, f.run.trace, line.substr(0, line.find("!!")), kept);
     }
-    if (state.BroadcastMessage.length == 0 && f.answered > 0 && EmptiesAnswers(f.run)) {
+    if (f.run.sampled) {
+        for (int node = 1; node <= kMaxNodes; ++node) {
+            if (!f.run.samplePassedOver.Has(static_cast<std::uint8_t>(node))) continue;
+            return MessageStop(f, f.run.sample, std::string(f.messages.prefix) + Number(static_cast<std::uint64_t>(node)) +
+                                                    std::string(f.messages.suffix));
+        }
+        return {"", "", ""};
+    }
+    if (state.BroadcastMessage.length == 0 && f.answered > 0 && EmptiesAnswers(f.run, f.run.trace)) {
         return {"reading the answer file",
                 "every block with an answer was sent before (the memory beside the answer file, " +
                     Shown(MemoryNameOf(f.run)) + ", knows each): nothing is sent again, and the answer file is emptied",
@@ -863,41 +1097,48 @@ Stop PlainStop(Findings& f) {
     return {"", "", ""};
 }
 
-// Whether the run would deliver every block to every occupied node and empty the answer file,
-// read off what it would have changed. Blocks it sent before (the memory beside the answer file
-// knows them) are not sent again.
-bool Delivers(const Findings& f) {
-    const RunRecord& run = f.run;
-    if (run.ending.kind != Ending::Kind::Plain || run.ending.status != 0 || run.occupied.empty()) return false;
-    const auto sent = SentEntries(run);
-    if (!EmptiesAnswers(run) || sent.size() != run.occupied.size()) return false;
-    for (const auto& [name, lines] : sent) {
-        if (lines != sent.begin()->second || lines.empty() || static_cast<int>(lines.size()) > f.answered) return false;
+// Whether the steps would deliver every line to every occupied node and empty the answer file,
+// read off what they would have changed: every node reads the same entries, one a line. Blocks
+// sent before (the memory beside the answer file knows them) are not sent again.
+bool Delivers(const RunRecord& run, const Trace& trace, const Ending& ending, int lines) {
+    if (ending.kind != Ending::Kind::Plain || ending.status != 0 || run.occupied.empty()) return false;
+    const auto read = SentEntries(run, trace);
+    if (!EmptiesAnswers(run, trace) || read.size() != run.occupied.size()) return false;
+    for (const auto& [name, entries] : read) {
+        if (entries != read.begin()->second || entries.empty() || static_cast<int>(entries.size()) > lines) return false;
     }
     return true;
 }
 
 void ShowVerdict(Findings& f, CheckReport& report) {
     f.out.Line("");
-    report.delivers = Delivers(f);
+    const RunRecord& run = f.run;
+    const Trace& trace = run.sampled ? run.sample : run.trace;
+    const Ending& ending = run.sampled ? run.sampleEnding : run.ending;
+    report.delivers = Delivers(run, trace, ending, run.sampled ? 1 : f.answered);
     report.formAnswers = f.formAnswers;
     const std::string notice = f.out.warnings ? " Read the warnings above." : "";
     if (report.delivers) {
         const auto& nodes = f.run.occupied;
-        const std::size_t lines = SentEntries(f.run).begin()->second.size();
-        const std::string again = static_cast<int>(lines) < f.answered
+        const std::size_t lines = SentEntries(run, trace).begin()->second.size();
+        const std::string again = !run.sampled && static_cast<int>(lines) < f.answered
                                       ? " (" + Number(static_cast<std::uint64_t>(f.answered) - lines) +
                                             " sent before, which the memory beside the answer file knows)"
                                       : "";
-        f.out.Line("A run would send " + Number(lines) + (lines == 1 ? " line" : " lines") + " to node" +
-                   (nodes.size() == 1 ? " " : "s ") + NodeList(nodes) + again + ", then empty the answer file." + notice);
+        const std::string to =
+            " to node" + std::string(nodes.size() == 1 ? " " : "s ") + NodeList(nodes) + again + ", then empty the answer file.";
+        if (run.sampled) {
+            f.out.Line("No answer is waiting; once a user answers, a run would send the line" + to + notice);
+            return;
+        }
+        f.out.Line("A run would send " + Number(lines) + (lines == 1 ? " line" : " lines") + to + notice);
         return;
     }
     if (f.run.ending.kind == Ending::Kind::Interrupted) {
         f.out.Line("The check was asked to end before the run's file work: no verdict.");
         return;
     }
-    const Stop stop = f.run.ending.kind == Ending::Kind::Report ? ReportStop(f) : PlainStop(f);
+    const Stop stop = ending.kind == Ending::Kind::Report ? ReportStop(f, ending) : PlainStop(f);
     if (!stop.step.empty()) {
         f.out.Line("A run would not deliver the answers: it ends at " + stop.step + ".");
         f.out.Item(stop.what);
@@ -910,11 +1151,15 @@ void ShowVerdict(Findings& f, CheckReport& report) {
         f.out.Line("A run would not deliver every line to every occupied node (see what it would do above).");
     }
     std::size_t appends = 0;
-    for (const auto& [name, entries] : SentEntries(f.run)) appends += entries.size();
-    const bool emptied = EmptiesAnswers(f.run);
-    f.out.Line(appends == 0 ? "A run would send nothing." + notice
-                            : "A run would still append " + Number(appends) + (appends == 1 ? " entry" : " entries") +
-                                  " to message files, and " + (emptied ? "empty" : "leave") + " the answer file." + notice);
+    for (const auto& [name, entries] : SentEntries(run, trace)) appends += entries.size();
+    const bool emptied = EmptiesAnswers(run, trace);
+    if (appends == 0) {
+        f.out.Line((emptied ? "A run would send nothing, and still empty the answer file: the answers would be lost."
+                            : "A run would send nothing.") + notice);
+        return;
+    }
+    f.out.Line("A run would still append " + Number(appends) + (appends == 1 ? " entry" : " entries") + " to message files, and " +
+               (emptied ? "empty" : "leave") + " the answer file." + notice);
 }
 
 }  // namespace
@@ -929,6 +1174,10 @@ CheckReport CheckSetUp(std::string_view word, bool colour, std::string_view dire
     ShowConfiguration(f);
     ShowNodes(f);
     ShowForm(f);
+    TakeTheStepsWithASample(f.run, f.prompt);
+    ReadAppends(f.run.trace);
+    ReadAppends(f.run.sample);
+    CloseWhatTheRunKeeps(f.run);
     ShowAnswers(f);
     ShowSteps(f);
     ShowVerdict(f, report);

@@ -1,6 +1,6 @@
 // yellix-check WORD: tells what "yellix WORD" would do in this directory, and changes nothing.
-// Status 0 when a run would deliver every answer and the form asks for one, 1 when not, 2 for a
-// wrong command line.
+// Status 0 when a run would deliver every answer (or, with none waiting, a user's next one) and the
+// form asks for one, 1 when not, 2 for a wrong command line.
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
             "and what a run would do, and changes nothing.\n"
             "It takes the run's own steps, with every change to a file left out.\n"
             "Exit status: 0 when a run would deliver every answer to every occupied node and empty the\n"
-            "answer file, and the form's first line is a question with a 7-character prompt; 1 otherwise;\n"
-            "2 for a wrong command line.\n")) {
+            "answer file (with an empty answer file: would do so once a user answers), and the form's first\n"
+            "line is a question with a 7-character prompt; 1 otherwise; 2 for a wrong command line.\n")) {
         return *status;
     }
     const std::string_view first = argc > 1 ? argv[1] : "";
@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         WriteStandardError(usage.data(), static_cast<int>(usage.size()));
         return 2;
     }
+    // The check changes no file: a Ctrl-C or a termination may end it wherever it is.
+    EndAtOnceWhenAsked();
     std::error_code failed;
     const std::string directory = std::filesystem::current_path(failed).string();
     const CheckReport report = CheckSetUp(first, StandardOutputTakesColour(), failed ? "." : directory);

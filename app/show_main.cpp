@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
             "Lists the entries of each node message file (MESSAGE.<n>, or MSG<n>.TMP from release 1.19 on)\n"
             "as the node will show them. On a terminal the colour codes (|nn, and the BBS's ^0 to ^9 in its\n"
             "default colour scheme) are drawn in colour from where the cursor stands; into a pipe or a file\n"
-            "the entries come as plain text, colour codes taken out, or exactly as stored with --raw.\n"
+            "the entries come as plain text, colour codes taken out, or exactly as stored with --raw (on a\n"
+            "terminal, --raw names each control byte and each byte above 0x7E, as <ESC> or <0x9B>).\n"
             "  -f, --follow  after the listing, show each new entry as it arrives, until Ctrl-C\n"
             "Exit status: 0, 1 when a file is damaged, 2 when one cannot be read; 0 when Ctrl-C ends --follow.\n")) {
         return *status;
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     Viewer viewer;
     viewer.listing = options.raw ? nullptr : StandardOutputListing();
     viewer.raw = options.raw;
+    // A terminal obeys the control bytes of a file: there --raw names them instead.
+    viewer.rawNamed = options.raw && StandardOutputIsTerminal();
     viewer.cp437 = LocaleIsCp437();
     if (argc <= options.first) {
         WriteStandardError(kUsage.data(), static_cast<int>(kUsage.size()));
@@ -63,12 +66,12 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     std::vector<FollowedFile> files;
-    for (int i = options.first; i < argc; ++i) {
+    for (int i = options.first; i < argc && TerminationRequested() == 0; ++i) {
         FollowedFile& file = files.emplace_back();
         file.name = Text(argv[i]);
         const ShowResult shown = ShowMessageFile(viewer, file);
         if (shown.damaged) {
-            SayLine(viewer, 12, {"damaged: the entry at byte ", DecimalText(shown.damagedAt).View(), " claims ",
+            SayLine(viewer, 12, {"damaged: the entry at byte ", DecimalText(static_cast<std::int64_t>(shown.damagedAt)).View(), " claims ",
                                  DecimalText(shown.claimed).View(), " characters, only ",
                                  DecimalText(shown.present).View(), " follow"});
             status = status == 0 ? 1 : status;
@@ -80,10 +83,13 @@ int main(int argc, char** argv) {
         }
         Deliver(viewer);
     }
+    const int request = TerminationRequested();
     if (options.follow) {
         FollowMessageFiles(viewer, files);
         status = 0;
     }
     if (viewer.listing) viewer.listing->Finish();
+    // A listing cut short by Ctrl-C ends as the request asked, once the terminal has its colours back.
+    if (request != 0 && !options.follow) EndAsRequested(request);
     return status;
 }

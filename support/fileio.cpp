@@ -431,6 +431,10 @@ void ErrorText(IoErrorCode code, char* text, int size) {
 
 bool OpensDosPaths() { return SystemOpensDosPaths(); }
 
+FailureCause CauseOf(IoErrorCode code) {
+    return code == kIoOk || code >= kIoShortRead ? FailureCause::Other : SystemCauseOf(code < 0 ? -code : code);
+}
+
 void LeaveFilesUnchanged(FileWatcher watcher, void* context) { look = {true, watcher, context, {}}; }
 
 void AllowFileChanges() { look = {}; }

@@ -209,6 +209,18 @@ IoErrorCode FindNameIgnoringCase(const CountedString& directory, std::string_vie
 // The system's own words for the failure (strerror, FormatMessage), or the layer's own for its
 // codes from 100 on; at most size - 1 characters and a NUL.
 void ErrorText(IoErrorCode code, char* text, int size);
+// What a failure says of its cause, as far as the system's number tells: for a to-do that fits.
+enum class FailureCause : std::uint8_t {
+    Other,
+    Missing,       // no such file or directory
+    Permission,    // the user may not, or the file system is read-only
+    Loop,          // symbolic links that lead round in a loop
+    NotRegular,    // a directory, a FIFO or a device where a file should be
+    NotDirectory,  // a part of the path is no directory
+    DiskFull,
+};
+FailureCause CauseOf(IoErrorCode code);
+
 // Whether the system itself opens a stored DOS path ("C:\RG\MISC\") as it stands.
 bool OpensDosPaths();
 

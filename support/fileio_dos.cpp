@@ -552,3 +552,8 @@ void SystemErrorText(int systemError, char* text, int size) {
 }
 
 bool SystemOpensDosPaths() { return true; }
+
+FailureCause SystemCauseOf(int systemError) {
+    if (systemError == 2 || systemError == 3) return FailureCause::Missing;
+    return systemError == 5 ? FailureCause::Permission : FailureCause::Other;
+}

@@ -75,6 +75,8 @@ IoErrorCode SystemTryTurn(const char* name, bool lookAtAge, bool& taken);
 // Gives the turn back: the directory goes.
 IoErrorCode SystemEndTurn(const char* name);
 IoErrorCode SystemClose(FileHandle handle);
+// The cause of a failure with the system's own number.
+FailureCause SystemCauseOf(int systemError);
 // Hands each entry of the directory to visit until it returns false.
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);
 // Which file or directory the name refers to, following links; the size is not given.

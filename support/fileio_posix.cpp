@@ -336,3 +336,18 @@ IoErrorCode SystemTryTurn(const char* /*name*/, bool /*lookAtAge*/, bool& taken)
 IoErrorCode SystemEndTurn(const char* /*name*/) { return CodeFromSystemError(ENOSYS); }
 
 bool SystemOpensDosPaths() { return false; }
+
+FailureCause SystemCauseOf(int systemError) {
+    switch (systemError) {
+        case ENOENT: return FailureCause::Missing;
+        case EACCES:
+        case EPERM:
+        case EROFS: return FailureCause::Permission;
+        case ELOOP: return FailureCause::Loop;
+        case EISDIR:
+        case ENXIO: return FailureCause::NotRegular;
+        case ENOTDIR: return FailureCause::NotDirectory;
+        case ENOSPC: return FailureCause::DiskFull;
+        default: return FailureCause::Other;
+    }
+}

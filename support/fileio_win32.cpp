@@ -376,3 +376,17 @@ IoErrorCode SystemTryTurn(const char* /*name*/, bool /*lookAtAge*/, bool& taken)
 IoErrorCode SystemEndTurn(const char* /*name*/) { return CodeFromSystemError(ERROR_NOT_SUPPORTED); }
 
 bool SystemOpensDosPaths() { return true; }
+
+FailureCause SystemCauseOf(int systemError) {
+    switch (systemError) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return FailureCause::Missing;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT: return FailureCause::Permission;
+        case ERROR_CANT_RESOLVE_FILENAME: return FailureCause::Loop;
+        case ERROR_DIRECTORY: return FailureCause::NotDirectory;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return FailureCause::DiskFull;
+        default: return FailureCause::Other;
+    }
+}

@@ -9,9 +9,12 @@
 
 class Listing {
 public:
-    // The bytes as code page 437 glyphs in the attribute; CR, LF and BS act as the terminal
-    // takes them, and a line feed scrolls in a line of the terminal's own colours.
+    // The bytes as code page 437 glyphs in the attribute, every one of them: no byte acts on the
+    // terminal, a control character shows as its glyph.
     virtual void Write(std::uint8_t attribute, std::string_view bytes) = 0;
+    // Goes on at the start of the next line, which scrolls in a line of the terminal's own
+    // colours at the bottom.
+    virtual void LineEnd() = 0;
     // Hands over what is still held back, so that it shows now.
     virtual void Flush() = 0;
     // The terminal's own colours again, and everything on the screen.

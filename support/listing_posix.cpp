@@ -12,6 +12,7 @@ public:
     void Write(std::uint8_t attribute, std::string_view bytes) override {
         stream_.Write(attribute, reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
     }
+    void LineEnd() override { stream_.LineEnd(); }
     void Flush() override { stream_.Flush(); }
     void Finish() override { stream_.Finish(); }
 

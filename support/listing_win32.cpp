@@ -17,20 +17,19 @@ public:
         int n = 0;
         WORD current = own_;
         for (char c : bytes) {
-            const auto byte = static_cast<std::uint8_t>(c);
-            const bool control = byte == '\r' || byte == '\n' || byte == '\b';
-            // A line feed scrolls in a line of the console's own attributes, as after any listing.
-            const WORD wanted = byte == '\n' ? own_ : attribute;
-            if (wanted != current || n == 256) {
+            if (n == 256) {
                 Put(glyphs, n, current);
                 n = 0;
-                current = wanted;
             }
-            glyphs[n++] = control ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(Cp437Glyph(byte));
+            current = attribute;
+            glyphs[n++] = static_cast<wchar_t>(Cp437Glyph(static_cast<std::uint8_t>(c)));
         }
         Put(glyphs, n, current);
         SetConsoleTextAttribute(out_, own_);
     }
+
+    // In the console's own attributes, so that a line scrolled in takes them, as after any listing.
+    void LineEnd() override { Put(L"\r\n", 2, own_); }
 
     // Every console call above is on the screen when it returns.
     void Flush() override {}

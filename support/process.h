@@ -11,6 +11,9 @@
 // back, so that file work once begun is finished; the run asks for them at its checkpoints. One
 // that the caller set to be ignored stays ignored: it is no request.
 void PrepareProcess();
+// For a tool that changes no file, so that nothing needs finishing: from now on a request to end
+// ends the process at once, as it ends any program (one held back so far too).
+void EndAtOnceWhenAsked();
 // The request held back so far, 0 when there is none.
 int TerminationRequested();
 // Ends the process as the request asked, once the run has decided to honour it.

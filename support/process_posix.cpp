@@ -61,6 +61,15 @@ void PrepareProcess() {
     if (anyIgnored) sigprocmask(SIG_UNBLOCK, &ignored, nullptr);
 }
 
+void EndAtOnceWhenAsked() {
+    // The dispositions are the inherited ones: an ignored signal stays ignored, any other ends the
+    // process as it is unblocked.
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kHeldBack) sigaddset(&held, signal);
+    sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
 int TerminationRequested() {
     sigset_t pending;
     sigemptyset(&pending);

@@ -31,6 +31,12 @@ void PrepareProcess() {
     SetConsoleCtrlHandler(NoteRequest, TRUE);
 }
 
+void EndAtOnceWhenAsked() {
+    // Without the handler the system's own ends the process, as for any console program.
+    SetConsoleCtrlHandler(NoteRequest, FALSE);
+    if (requested.load() != 0) EndAsRequested(requested.load());
+}
+
 int TerminationRequested() { return requested.load(); }
 
 void EndAsRequested(int /*request*/) {
@@ -50,10 +56,33 @@ void WriteStandardError(const char* text, int length) {
     }
 }
 
+namespace {
+
+// The text, UTF-8, onto a console in its own characters: the console would take the bytes in its
+// code page. Cut into pieces between two characters, so that none is split.
+bool WriteConsoleText(HANDLE console, const char* text, std::size_t length) {
+    constexpr std::size_t kPiece = 1024;
+    wchar_t wide[kPiece];
+    while (length > 0) {
+        std::size_t n = length < kPiece ? length : kPiece;
+        while (n < length && n > 1 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        const int count = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), wide, static_cast<int>(kPiece));
+        DWORD written = 0;
+        if (count <= 0 || !WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr)) return false;
+        text += n;
+        length -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteStandardOutput(const char* text, std::size_t length) {
     DWORD written = 0;
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode)) return WriteConsoleText(output, text, length);
     return length == 0 || (WriteFile(output, text, static_cast<DWORD>(length), &written, nullptr) && written > 0);
 }
 

@@ -11,8 +11,9 @@ public:
     // The attribute byte of the cell under the cursor, as far as the terminal can tell.
     virtual std::uint8_t AttributeAtCursor() = 0;
     virtual void GetCursor(int& row, int& column) = 0;
-    // Ends every console operation: where the cursor stands and the attribute in which text that
-    // follows the program shows.
+    // Ends every console operation: where the cursor stands, and the attribute the text drawn last
+    // was in. A DOS screen shows what follows the program in it; a terminal or a console window of
+    // colours of its own gets those back, so that the shell's prompt shows as it did before.
     virtual void SetCursor(int row, int column, std::uint8_t attribute) = 0;
     // Draws the bytes as code page 437 glyphs from (row, column) on, all in one attribute. The
     // run never passes the right edge and holds no byte that the console interprets.

@@ -12,7 +12,10 @@ class ConsoleTerminal final : public Terminal {
 public:
     ConsoleTerminal()
         : out_(CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr)) {}
+                           nullptr, OPEN_EXISTING, 0, nullptr)) {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (Present() && GetConsoleScreenBufferInfo(out_, &info)) own_ = info.wAttributes;
+    }
 
     void Size(int& columns, int& rows) override {
         CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -48,10 +51,12 @@ public:
         }
     }
 
-    void SetCursor(int row, int column, std::uint8_t attribute) override {
+    // The console's own attributes after each operation, and so after the program: each drawing
+    // sets its own.
+    void SetCursor(int row, int column, std::uint8_t) override {
         if (!Present()) return;
         SetConsoleCursorPosition(out_, At(row, column));
-        SetConsoleTextAttribute(out_, attribute);
+        SetConsoleTextAttribute(out_, own_);
     }
 
     void Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars, int count) override {
@@ -99,6 +104,7 @@ private:
     }
 
     HANDLE out_;
+    WORD own_ = 7;  // the console's attributes when the program started
     int top_ = 0;
     int left_ = 0;
     int columns_ = 80;

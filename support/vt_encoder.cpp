@@ -44,7 +44,7 @@ int PenSequence(char* out, std::uint8_t attribute) {
 // The glyph of the byte as the terminal's character set takes it.
 int Glyph(char* out, std::uint8_t byte, bool cp437) {
     if (!cp437) return Cp437ToUtf8(byte, out);
-    out[0] = byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
+    out[0] = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F) ? '?' : static_cast<char>(byte);
     return 1;
 }
 
@@ -55,9 +55,12 @@ void VtEncoder::Resize(int columns, int rows) {
     rows_ = rows;
 }
 
-void VtEncoder::SetCursor(int row, int column, std::uint8_t attribute) {
+void VtEncoder::SetCursor(int row, int column, std::uint8_t) {
     MoveTo(row, column);
-    Pen(attribute);
+    // The terminal's own colours between two operations and after the program; the next drawing
+    // sets its pen again.
+    if (pen_ >= 0) Put("\x1b[0m", 4);
+    pen_ = -1;
 }
 
 void VtEncoder::Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars,
@@ -119,14 +122,6 @@ void VtEncoder::Put(const char* bytes, int count) {
 void VtStream::Write(std::uint8_t attribute, const std::uint8_t* chars, int count) {
     for (int i = 0; i < count; ++i) {
         const std::uint8_t byte = chars[i];
-        if (byte == '\r' || byte == '\n' || byte == '\b') {
-            // A line feed at the bottom scrolls in a line of the pen's background: in the
-            // terminal's own colours, as after any listing, not in an entry's.
-            if (byte == '\n') OwnColours();
-            const char control = static_cast<char>(byte);
-            Put(&control, 1);
-            continue;
-        }
         if (attribute != pen_) {
             char sequence[24];
             Put(sequence, PenSequence(sequence, attribute));
@@ -135,6 +130,11 @@ void VtStream::Write(std::uint8_t attribute, const std::uint8_t* chars, int coun
         char glyph[3];
         Put(glyph, Glyph(glyph, byte, cp437_));
     }
+}
+
+void VtStream::LineEnd() {
+    OwnColours();
+    Put("\r\n", 2);
 }
 
 void VtStream::Finish() {

@@ -16,11 +16,13 @@ protected:
 class VtEncoder {
 public:
     // cp437: the terminal's character set is code page 437 itself, so glyphs go out as their
-    // bytes (control characters, which it would obey, as '?'); otherwise in UTF-8.
+    // bytes (control characters and the bytes 0x80 to 0x9F, which an 8-bit terminal obeys as C1
+    // controls, as '?'); otherwise in UTF-8.
     VtEncoder(ByteSink& sink, bool cp437) : sink_(sink), cp437_(cp437) {}
 
     // The screen size that full-screen operations work on.
     void Resize(int columns, int rows);
+    // Moves the cursor and gives the terminal its own colours back.
     void SetCursor(int row, int column, std::uint8_t attribute);
     void Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars, int count);
     void ScrollUp(int lines, std::uint8_t attribute);
@@ -51,9 +53,11 @@ class VtStream {
 public:
     VtStream(ByteSink& sink, bool cp437) : sink_(sink), cp437_(cp437) {}
 
-    // The bytes as code page 437 glyphs in the attribute; CR, LF and BS go to the terminal as
-    // they are, for it to act on.
+    // The bytes as code page 437 glyphs in the attribute, each of them: none acts on the terminal.
     void Write(std::uint8_t attribute, const std::uint8_t* chars, int count);
+    // CR LF, in the terminal's own colours: a line feed at the bottom scrolls in a line of the
+    // pen's background, which is the terminal's own then, as after any listing.
+    void LineEnd();
     // The terminal's own colours again, and everything handed over.
     void Finish();
     void Flush();

@@ -28,7 +28,7 @@ void ExpectNotFoundMessage(const YellixRun& r) {
     EXPECT_EQ(r.screen.Cell(3, 0).fg, AnsiIndex(4));
     EXPECT_EQ(r.screen.Cell(3, 11).fg, AnsiIndex(4));
     EXPECT_EQ(r.screen.Cell(3, 13).fg, AnsiIndex(15));
-    EXPECT_EQ(r.screen.PenForeground(), AnsiIndex(15));
+    EXPECT_EQ(r.screen.PenForeground(), -1);  // the terminal's own colours back
     EXPECT_EQ(r.screen.CursorRow(), 4);
 }
 

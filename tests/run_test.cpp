@@ -66,7 +66,7 @@ TEST(UsagePath, ColoursOfTheBannerAndMessages) {
     EXPECT_EQ(s.Cell(1, 70).ch, kHorizontalLine);
     EXPECT_EQ(s.Cell(2, 0).fg, AnsiIndex(13));
     EXPECT_EQ(s.Cell(3, 0).fg, AnsiIndex(15));
-    EXPECT_EQ(s.PenForeground(), AnsiIndex(15));
+    EXPECT_EQ(s.PenForeground(), -1);  // the terminal's own colours back, not the last attribute
     EXPECT_EQ(s.Cell(10, 10).bg, AnsiIndex(0));  // cleared in the start-up background
     for (int row = 0; row < 4; ++row) EXPECT_FALSE(s.Cell(row, 1).blink);
 }
@@ -230,7 +230,7 @@ TEST(RunPath, NormalRunLeavesBannerRuleAndTwoEmptyLines) {
     for (int row = 3; row < 25; ++row) EXPECT_EQ(s.Row(row), "") << row;
     EXPECT_EQ(s.CursorRow(), 5);
     EXPECT_EQ(s.CursorColumn(), 0);
-    EXPECT_EQ(s.PenForeground(), AnsiIndex(7));
+    EXPECT_EQ(s.PenForeground(), -1);  // the terminal's own colours back, not the last attribute
     EXPECT_EQ(s.bells, 0);  // the broadcast's bell goes to the nodes, not to this console
     EXPECT_EQ(s.Cell(1, 5).fg, AnsiIndex(15));
     EXPECT_EQ(s.Cell(1, 22).fg, AnsiIndex(11));

@@ -212,6 +212,12 @@ TEST_F(UnderWine, SecondRunWaitsAsLongAsTheFirstWorks) {
 
 // wine's console draws light grey as the terminal's default colour and shows no blink; the
 // banner, the rule and the colours otherwise stand as on POSIX.
+// The pen wine's console leaves for a program that draws nothing, in its own attributes.
+int PenAtTheStart(const std::string& directory) {
+    const YellixRun plain = RunUnderWine(directory, {"--version"});
+    return plain.screen.PenForeground();
+}
+
 TEST_F(UnderWine, ScreenShowsTheBannerTheRuleAndTheColours) {
     BbsTree bbs;
     bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
@@ -229,6 +235,19 @@ TEST_F(UnderWine, ScreenShowsTheBannerTheRuleAndTheColours) {
     const YellixRun usage = RunUnderWine(bbs.path(), {});
     EXPECT_EQ(usage.screen.Row(2), "Doh not the right parameters");
     EXPECT_EQ(usage.screen.Cell(2, 0).fg, AnsiIndex(13));
+    // What the console shows after the program, here cmd's own echo, takes the console's own
+    // attributes, not the white of the program's last line.
+    RunOptions then;
+    then.launcher = {WineRun(), "cmd", "/c"};
+    then.program = WindowsProgram();
+    then.terminalOnStandardOutput = true;
+    const YellixRun after(bbs.path(), {"&", "echo", "afterwards"}, then);
+    int row = 0;
+    while (row < 24 && after.screen.Row(row).rfind("afterwards", 0) != 0) ++row;
+    ASSERT_LT(row, 24) << after.run.terminalBytes;
+    EXPECT_EQ(after.screen.Row(row - 1), "Please read the DOCS.");
+    EXPECT_EQ(after.screen.Cell(row - 1, 0).fg, AnsiIndex(15));
+    EXPECT_EQ(after.screen.Cell(row, 0).fg, PenAtTheStart(bbs.path()));
 }
 
 // yellix-show.exe beside it: the sample's message in the default scheme's colours from where the
@@ -306,6 +325,34 @@ TEST_F(UnderWine, CheckAgreesWithTheRun) {
                                dir.Exists("node/MESSAGE.4") && ReadFile(dir / "node/MESSAGE.4") == Entry(kLine);
         EXPECT_EQ(delivered, answers);
     }
+}
+
+// On the console yellix-check.exe writes in the console's own characters: the screen the run
+// would leave shows the banner's gamma and the rule's line, not their UTF-8 bytes read in the
+// console's code page.
+TEST_F(UnderWine, CheckWritesInTheConsolesCharacters) {
+    TempDir dir;
+    WriteSampleBbs(dir.path());
+    dir.Write("yellix.cfg", "says\r\n");
+    dir.Write("ans/YLLIX1.INF", "Enter: *\r\n");
+    RunOptions options;
+    options.launcher = {WineRun()};
+    options.program = (std::filesystem::path(WindowsProgram()).parent_path() / "yellix-check.exe").string();
+    options.terminalOnStandardOutput = true;
+    options.rows = 100;
+    options.columns = 200;
+    const YellixRun r(dir.path(), {"1"}, options);
+    EXPECT_EQ(r.run.exitStatus, 0);
+    std::string rule;
+    for (int i = 0; i < 71; ++i) rule += "\u2500";
+    int banner = -1;
+    for (int row = 0; row < 100 && banner < 0; ++row) {
+        if (r.screen.Row(row).rfind("  |  %% Yellix/2  v", 0) == 0) banner = row;
+    }
+    ASSERT_GE(banner, 0);
+    EXPECT_EQ(r.screen.Row(banner), "  |  %% Yellix/2  v1.6\u0393 os/2     a broadcast door for Renegade sysops %%");
+    EXPECT_EQ(r.screen.Row(banner + 1), "  | " + rule);
+    EXPECT_EQ(r.screen.Row(0).rfind("yellix-check 1.6: what \"yellix 1\" would do in \"", 0), 0u);
 }
 
 // The answer file is closed while each line goes out and opened again for the next block; a node
