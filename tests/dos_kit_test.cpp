@@ -178,16 +178,21 @@ TEST_F(DosKit, ReadmeStepsUnderDosBoxThenOneRunThenTheHostCheck) {
         EXPECT_EQ(ReadFile(c / "RG/MISC/YLLIX1.ASW"), "");
 
         // The host's check, README.TXT's lines with the test's directory for /home/bbs/dos: the
-        // form is a question; with the answer file empty there is nothing to send yet.
+        // form is a question; with the answer file empty there is nothing to send yet, and the
+        // check's sample block shows that a user's answer would go to both nodes.
         std::string script;
         for (const std::string& line : hostCheck) script += Replaced(line, "/home/bbs/dos", c.path()) + "\n";
         const ProgramRun first = RunShell(c / "RG", script);
-        EXPECT_EQ(first.exitStatus, 1) << first.standardOutput << first.standardError;
+        EXPECT_EQ(first.exitStatus, 0) << first.standardOutput << first.standardError;
         EXPECT_NE(first.standardOutput.find("the question \"Enter: *\" comes first: the door sends the answer behind "
                                             "its 7-character prompt"),
                   std::string::npos)
             << first.standardOutput;
-        EXPECT_NE(first.standardOutput.find("  0 bytes\n"), std::string::npos) << first.standardOutput;
+        EXPECT_NE(first.standardOutput.find("  empty: no user has answered yet\n"), std::string::npos) << first.standardOutput;
+        EXPECT_NE(first.standardOutput.find("No answer is waiting; once a user answers, a run would send the line to "
+                                            "nodes 1, 3, then empty the answer file."),
+                  std::string::npos)
+            << first.standardOutput;
 
         // The next answer: ready, and the check changed nothing.
         c.Write("RG/MISC/YLLIX1.ASW", AnswerToTheForm("Ann Other", "second"));
