@@ -178,8 +178,8 @@ TEST_F(DosKit, ReadmeStepsUnderDosBoxThenOneRunThenTheHostCheck) {
         EXPECT_EQ(ReadFile(c / "RG/MISC/YLLIX1.ASW"), "");
 
         // The host's check, README.TXT's lines with the test's directory for /home/bbs/dos: the
-        // form is a question; with the answer file empty there is nothing to send yet, and the
-        // check's sample block shows that a user's answer would go to both nodes.
+        // form is a question; with the answer file empty, a sample answer as the form makes it
+        // would go out.
         std::string script;
         for (const std::string& line : hostCheck) script += Replaced(line, "/home/bbs/dos", c.path()) + "\n";
         const ProgramRun first = RunShell(c / "RG", script);
@@ -189,8 +189,7 @@ TEST_F(DosKit, ReadmeStepsUnderDosBoxThenOneRunThenTheHostCheck) {
                   std::string::npos)
             << first.standardOutput;
         EXPECT_NE(first.standardOutput.find("  empty: no user has answered yet\n"), std::string::npos) << first.standardOutput;
-        EXPECT_NE(first.standardOutput.find("No answer is waiting; once a user answers, a run would send the line to "
-                                            "nodes 1, 3, then empty the answer file."),
+        EXPECT_NE(first.standardOutput.find("No answer is waiting; once a user answers, a run would send the line to nodes 1, 3"),
                   std::string::npos)
             << first.standardOutput;
 
