@@ -18,12 +18,14 @@ CountedString FieldOf(const std::uint8_t* field) {
     return text;
 }
 
-// Copies the bytes of the piece that lie in the field at offset.
+// Copies the bytes of the piece that lie in the field at offset: only where the two meet, so that
+// a piece far from the field costs nothing (on DOS, where instructions are dear, the record is
+// read in pieces).
 void KeepPart(const std::uint8_t* piece, std::uint32_t at, std::uint32_t count, std::uint32_t offset,
               std::uint8_t* field) {
-    for (std::uint32_t i = 0; i < kFieldBytes; ++i) {
-        if (offset + i >= at && offset + i < at + count) field[i] = piece[offset + i - at];
-    }
+    const std::uint32_t from = offset > at ? offset : at;
+    const std::uint32_t to = offset + kFieldBytes < at + count ? offset + kFieldBytes : at + count;
+    for (std::uint32_t i = from; i < to; ++i) field[i - offset] = piece[i - at];
 }
 
 void KeepPiece(const BbsLayout& layout, const std::uint8_t* piece, std::uint32_t at, std::uint32_t count,

@@ -2,16 +2,10 @@
 
 namespace {
 
-// What one listing of the message directory showed at each node's name.
-struct MessageFileKinds {
-    const MessageFiles* files = nullptr;
-    bool listed = false;
-    EntryKind kinds[kMaxNodes + 1] = {};  // by node number; Unknown where the listing showed nothing
-    bool present[kMaxNodes + 1] = {};
-    bool exact[kMaxNodes + 1] = {};  // in a mapped directory: an entry of exactly the BBS's name
-    // In a mapped directory, the entry's own spelling of the node's name, as long as the name
-    // (stem, prefix, number, suffix); filled only where present. None in a small build.
-    char spelled[kMaxNodes + 1][kSmallMemory ? 1 : kMaxLength];
+// The listing being made, and the files whose names it looks for.
+struct Listing {
+    const MessageFiles* files;
+    MessageListing* seen;
 };
 
 // Whether the name starts with the part: exactly, or in a mapped directory as DOS compares names.
@@ -44,9 +38,10 @@ int NodeOfName(const MessageFiles& files, std::string_view name, bool& exact) {
 }
 
 bool NoteKind(void* context, std::string_view name, EntryKind kind) {
-    auto& seen = *static_cast<MessageFileKinds*>(context);
+    auto& listing = *static_cast<Listing*>(context);
+    MessageListing& seen = *listing.seen;
     bool exact = false;
-    const int node = NodeOfName(*seen.files, name, exact);
+    const int node = NodeOfName(*listing.files, name, exact);
     // As DOS finds a name: an entry of exactly the name wins, else the first in another case.
     if (node == 0 || seen.exact[node] || (seen.present[node] && !exact)) return true;
     seen.kinds[node] = kind;
@@ -63,12 +58,14 @@ bool NoteKind(void* context, std::string_view name, EntryKind kind) {
 // serves. Only where the stored directory is a whole directory (a prefix such as "node/MSG-"
 // names files of another directory than the one it starts with; a backslash ends a directory
 // only where the system opens DOS paths itself); anything else is left to the checks of each open.
-void ListMessageFiles(const MessageFiles& files, MessageFileKinds& seen) {
-    seen.files = &files;
+void ListMessageFiles(const MessageFiles& files, MessageListing& seen) {
+    if (seen.tried) return;
+    seen.tried = true;
     const std::string_view path = files.directory.path.View();
     const bool wholeDirectory = path.empty() || path.back() == '/' || (path.back() == '\\' && OpensDosPaths());
+    Listing listing{&files, &seen};
     seen.listed = wholeDirectory && files.directory.resolved && !(kSmallMemory && files.directory.mapped) &&
-                  ListDirectory(files.directory.path, NoteKind, &seen) == kIoOk;
+                  ListDirectory(files.directory.path, NoteKind, &listing) == kIoOk;
 }
 
 // A write that the system cuts short because the writer is killed ends where a page of the file
@@ -108,21 +105,26 @@ void JoinWalks(std::uint64_t (&next)[kWalks], int& walks) {
 IoErrorCode MissingBytes(RecordFile& file, std::uint64_t size, std::uint32_t& missing) {
     missing = 0;
     if (size == 0 || size % kPageSize != 0) return kIoOk;
-    // Read a page at a time, or an eighth of one where the build keeps its memory small: the file
-    // is whole pages, so whole pieces either way.
-    constexpr std::uint32_t kPiece = kSmallMemory ? kPageSize / 8 : kPageSize;
-    std::uint8_t page[kPiece];
+    // Read in pieces of 64 KiB, or of an eighth of a page where the build keeps its memory small:
+    // the file is whole pages, so each piece but the last is whole either way. The walks go on a
+    // page at a time within a piece (or a piece at a time), each page's walk starting at it.
+    constexpr std::uint32_t kPiece = kSmallMemory ? kPageSize / 8 : 16 * kPageSize;
+    constexpr std::uint32_t kStep = kPiece < kPageSize ? kPiece : kPageSize;
+    std::uint8_t piece[kPiece];
     std::uint64_t next[kWalks] = {};  // where each walk's next entry starts; the first from the start
     int walks = 1;
     for (std::uint64_t at = 0; at < size; at += kPiece) {
+        const auto wanted = static_cast<std::uint32_t>(size - at < kPiece ? size - at : kPiece);
         std::uint32_t got = 0;
-        if (IoErrorCode code = ReadBytesAt(file, at, page, kPiece, got)) return code;
-        if (got < kPiece) return kIoOk;  // emptied meanwhile: nothing is cut short any more
-        if (at % kPageSize == 0 && !StartWalk(next, walks, at)) return kIoOk;
-        for (int i = 0; i < walks; ++i) {
-            while (next[i] < at + kPiece) next[i] = EntryEnd(next[i], page[next[i] - at]);
+        if (IoErrorCode code = ReadBytesAt(file, at, piece, wanted, got)) return code;
+        if (got < wanted) return kIoOk;  // emptied meanwhile: nothing is cut short any more
+        for (std::uint64_t step = at; step < at + wanted; step += kStep) {
+            if (step % kPageSize == 0 && !StartWalk(next, walks, step)) return kIoOk;
+            for (int i = 0; i < walks; ++i) {
+                while (next[i] < step + kStep) next[i] = EntryEnd(next[i], piece[next[i] - at]);
+            }
+            JoinWalks(next, walks);
         }
-        JoinWalks(next, walks);
     }
     for (int i = 1; i < walks; ++i) {
         if (next[i] == size) return kIoOk;
@@ -161,26 +163,51 @@ IoErrorCode AppendWhole(RecordFile& file, std::uint64_t size, EntryBatch& batch)
 }
 
 // What the listing showed at the node's name.
-Listed ListedAt(const MessageFileKinds& seen, int node) {
+Listed ListedAt(const MessageListing& seen, int node) {
     if (!seen.listed) return Listed::Unknown;
     if (!seen.present[node]) return Listed::Absent;
     return seen.kinds[node] == EntryKind::Regular ? Listed::Regular : Listed::Unknown;
 }
 
+// The node's number in decimal, in the buffer: no string of its own for each file a delivery
+// names (on DOS a string cleared and copied costs hundreds of instructions).
+std::string_view NodeDigits(std::uint8_t node, char (&digits)[3]) {
+    int at = 3;
+    do {
+        digits[--at] = static_cast<char>('0' + node % 10);
+        node = static_cast<std::uint8_t>(node / 10);
+    } while (node != 0);
+    return {digits + at, static_cast<std::size_t>(3 - at)};
+}
+
 // In a mapped directory the listing names the node's file: its entry's own spelling, or the BBS's
 // name where it showed none. Empty where nothing was listed (or the name does not fit, which the
 // file's own look-up then finds again).
-CountedString ListedNameAt(const MessageFileKinds& seen, int node) {
-    const MessageFiles& files = *seen.files;
+CountedString ListedNameAt(const MessageFiles& files, const MessageListing& seen, int node) {
     CountedString name;
+    char digits[3];
     if (!seen.listed || !files.directory.mapped ||
-        !JoinWhole(name, {files.directory.stem.View(), files.prefix, DecimalText(node).View(), files.suffix})) {
+        !JoinWhole(name, {files.directory.stem.View(), files.prefix, NodeDigits(static_cast<std::uint8_t>(node), digits),
+                          files.suffix})) {
         return {};
     }
     if (seen.present[node]) {
         for (int i = 0; i < name.length; ++i) name.text[i] = seen.spelled[node][i];
     }
     return name;
+}
+
+// A file that the run has just made where the listing showed none is there now, under the name
+// the run gave it: the later batches of the run find it as though listed.
+void NoteMade(const MessageFiles& files, MessageListing& seen, int node) {
+    if (!seen.listed || seen.present[node]) return;
+    if (!kSmallMemory) {
+        const CountedString name = ListedNameAt(files, seen, node);
+        for (int i = 0; i < name.length; ++i) seen.spelled[node][i] = name.text[i];
+    }
+    seen.kinds[node] = EntryKind::Regular;
+    seen.present[node] = true;
+    seen.exact[node] = true;
 }
 
 // Once the records in hand are served, reads the next ones in their place, where the last read
@@ -293,7 +320,7 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
     if (code == kIoOk) code = ReadRecords(table.file, table.records, kNodeRecordsAtOnce, got);
     if (code != kIoOk) return {Step::TableRead, code, 1};
     const std::uint32_t size = table.file.recordSize;
-    MessageFileKinds seen;  // the spellings are filled where present, so left as they are
+    MessageListing& seen = table.listing;
     ListMessageFiles(files, seen);
     std::uint16_t served = 0;
     std::uint16_t passed = 0;
@@ -301,9 +328,11 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
         if (NodeUser(table.records + (index - records) * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
         const bool other = seen.listed && seen.present[node] && seen.kinds[node] == EntryKind::Other;
+        const Listed listed = ListedAt(seen, node);
         const DeliveryOutcome delivered =
-            other ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
-                  : DeliverToNode(files, node, batch, ListedAt(seen, node), ListedNameAt(seen, node).View());
+            other                     ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
+            : files.directory.mapped ? DeliverToNode(files, node, batch, listed, ListedNameAt(files, seen, node).View())
+                                      : DeliverToNode(files, node, batch, listed);
         // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
         // run before the reset, every node from the later answers.
         if (delivered.step == Step::Unreachable) {
@@ -312,6 +341,7 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
             continue;
         }
         if (delivered.step != Step::Done) return {delivered.step, delivered.code, delivered.node, served, passed};
+        NoteMade(files, seen, node);
         ++served;
     }
     if (code != kIoOk) return {Step::TableRead, code, static_cast<std::uint8_t>(records + 1), served, passed};
@@ -328,7 +358,8 @@ DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, Entr
     CountedString fileName;
     CountedString name;
     RecordFile file;
-    if (!JoinWhole(fileName, {files.prefix, DecimalText(node).View(), files.suffix}) ||
+    char digits[3];
+    if (!JoinWhole(fileName, {files.prefix, NodeDigits(node, digits), files.suffix}) ||
         !(listedName.empty() ? HostFileName(files.directory, fileName.View(), name)
                              : JoinWhole(name, {files.directory.path.View(), listedName})) ||
         CreateForAppending(file, name, listed) != kIoOk) {

@@ -30,8 +30,23 @@ inline constexpr std::uint32_t kNodeRecordsAtOnce = kMaxNodes;
 // a listing of a mapped directory shows (DOS has no mapped directories: it opens DOS paths itself).
 inline constexpr bool kSmallMemory = kNodeRecordsAtOnce < kMaxNodes;
 
+// What one listing of the message directory showed at each node's name. A run lists the
+// directory once, at its first delivery, and keeps what it saw: a large directory costs its
+// listing once, however many batches the run sends. A file the run creates is noted as listed.
+struct MessageListing {
+    bool tried = false;   // the listing was made (or could not be): never again in this table's run
+    bool listed = false;  // and it told the kinds
+    EntryKind kinds[kMaxNodes + 1] = {};  // by node number; Unknown where the listing showed nothing
+    bool present[kMaxNodes + 1] = {};
+    bool exact[kMaxNodes + 1] = {};  // in a mapped directory: an entry of exactly the BBS's name
+    // In a mapped directory, the entry's own spelling of the node's name, as long as the name
+    // (stem, prefix, number, suffix); filled only where present. None in a small build.
+    char spelled[kMaxNodes + 1][kSmallMemory ? 1 : kMaxLength] = {};
+};
+
 struct NodeTable {
     RecordFile file;  // open from OpenNodeTable until the process ends
+    MessageListing listing;  // the message directory as the first delivery listed it
     std::uint8_t pulse = 0;  // the pulse byte this run holds: 1, 2, or 0 for none
     // Where the system has no locks, the turn of runs is a directory beside the table.
     CountedString turn;

@@ -6,13 +6,16 @@
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
+#ifndef O_BINARY
+#define O_BINARY 0  /* built with mingw-w64 too, where files open in text mode unless asked */
+#endif
 
 static char config[9471];
 static unsigned char table[255 * 198];
 static char text[512];
 
 static ssize_t slurp(const char *name, void *buffer, size_t size) {
-    int fd = open(name, O_RDONLY);
+    int fd = open(name, O_RDONLY | O_BINARY);
     ssize_t n = fd < 0 ? -1 : read(fd, buffer, size);
     if (fd >= 0) close(fd);
     return n;
@@ -21,7 +24,7 @@ static ssize_t slurp(const char *name, void *buffer, size_t size) {
 int main(int argc, char **argv) {
     char name[600], line[256];
     if (argc != 2 && !(argc == 3 && strcmp(argv[2], "new") == 0)) return 2;
-    int creation = argc == 3 ? O_CREAT | O_EXCL : O_CREAT;
+    int creation = (argc == 3 ? O_CREAT | O_EXCL : O_CREAT) | O_BINARY;
     slurp("yellix.cfg", text, sizeof text);
     if (slurp("RENEGADE.DAT", config, sizeof config) != (ssize_t)sizeof config) return 1;
     size_t dirLength = (unsigned char)config[5908];

@@ -25,6 +25,11 @@ add_executable(probe tests/probe_dos.cpp ${yellix_dos_start})
 target_link_libraries(probe PRIVATE yellix_core)
 set_target_properties(probe PROPERTIES OUTPUT_NAME PROBE SUFFIX .COM)
 
+# The benchmark's floor for DOS: the least a broadcast needs through INT 21h.
+add_executable(floor bench/floor_dos.cpp ${yellix_dos_start})
+target_link_libraries(floor PRIVATE yellix_core)
+set_target_properties(floor PROPERTIES OUTPUT_NAME FLOOR SUFFIX .COM)
+
 # The kit: the program, and the texts in CR LF as DOS editors and TYPE show them. The example
 # settings are YELLIX.NEW, copied to YELLIX.CFG once: a kit unzipped over an installed one never
 # replaces the sysop's own. YLLIX1.INF is a form that works for the word 1.

@@ -55,11 +55,22 @@ constexpr CountedString Join(std::initializer_list<std::string_view> pieces) {
 
 // Joins the pieces only when the whole fits: a name cut at 255 characters would name another
 // file, so a caller building a name must never use a cut one.
+// Written in place, with no string cleared or copied whole (on DOS each costs hundreds of
+// instructions): the first piece may be out's own text, which then stays where it is; no later
+// piece may be.
 constexpr bool JoinWhole(CountedString& out, std::initializer_list<std::string_view> pieces) {
     std::size_t total = 0;
     for (std::string_view piece : pieces) total += piece.size();
     if (total > kMaxLength) return false;
-    out = Join(pieces);
+    std::size_t n = 0;
+    for (std::string_view piece : pieces) {
+        if (n == 0 && piece.data() == out.text) {
+            n = piece.size();
+            continue;
+        }
+        for (char c : piece) out.text[n++] = c;
+    }
+    out.length = static_cast<std::uint8_t>(n);
     return true;
 }
 
@@ -83,10 +94,17 @@ constexpr CountedString DecimalText(std::int64_t n) {
     char digits[24] = {};
     int count = 0;
     std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    do {
+    // The digits above 32 bits in 64-bit steps, the rest in 32-bit ones: where the processor has
+    // no 64-bit division (the DOS build), each 64-bit step is a long loop of its own.
+    while (magnitude > 0xFFFFFFFFu) {
         digits[count++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
-    } while (magnitude != 0);
+    }
+    auto rest = static_cast<std::uint32_t>(magnitude);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
     CountedString out;
     if (n < 0) Append(out, "-");
     while (count > 0) Append(out, std::string_view(&digits[--count], 1));

@@ -182,6 +182,13 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     }
     if (!done) return Failure(r);
     const std::uint16_t opening = r.ax;
+    if (request.listed == Listed::Regular) {
+        // A directory search lists files and directories, never a device, and DOS has no links:
+        // a file it listed is a file, and needs no look of its own (four calls fewer).
+        handle.native = opening;
+        opened = {};
+        return kIoOk;
+    }
     if (IoErrorCode code = Identify(opening, opened)) {
         CloseHandle(opening);
         return code;

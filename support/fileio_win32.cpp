@@ -82,8 +82,10 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
         const bool taken = request.creation == Creation::CreateNew && GetLastError() == ERROR_FILE_EXISTS;
         return taken ? kIoNameTaken : LastError();
     }
-    if (request.creation == Creation::CreateNew) {
-        // The file is the one this open made: a new disk file, and empty.
+    if (request.creation == Creation::CreateNew || request.listed == Listed::Regular) {
+        // The file is the one this open made: a new disk file, and empty. Of a listed one the
+        // listing told the kind, and the open followed no link: a directory put at the name since
+        // never opens here, and a link put there is opened itself, never what it names.
         handle.native = reinterpret_cast<std::intptr_t>(file);
         opened = {};
         return kIoOk;
@@ -277,11 +279,12 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     const HANDLE search = FindFirstFileA(pattern, &entry);
     if (search == INVALID_HANDLE_VALUE) return LastError();
     for (;;) {
-        // Reparse points (links) and devices are for the open to judge.
+        // Reparse points (links) and devices are for the open to judge; an entry with neither, nor
+        // the directory bit, is an ordinary disk file, which the open then takes without asking.
         const DWORD attributes = entry.dwFileAttributes;
-        const EntryKind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Unknown
-                               : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Other
-                                                                           : EntryKind::Unknown;
+        const EntryKind kind = (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ? EntryKind::Unknown
+                               : (attributes & FILE_ATTRIBUTE_DIRECTORY)                             ? EntryKind::Other
+                                                                                                     : EntryKind::Regular;
         if (!visit(context, entry.cFileName, kind) || !FindNextFileA(search, &entry)) break;
     }
     FindClose(search);

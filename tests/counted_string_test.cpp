@@ -2,6 +2,7 @@
 // number texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/counted_string.h"
@@ -45,6 +46,12 @@ TEST(CountedStringText, DecimalText) {
     EXPECT_EQ(S(DecimalText(255)), "255");
     EXPECT_EQ(S(DecimalText(-113)), "-113");
     EXPECT_EQ(S(DecimalText(-2147483648LL)), "-2147483648");
+    // Either side of 32 bits, where the digits change from 64-bit steps to 32-bit ones.
+    EXPECT_EQ(S(DecimalText(4294967295LL)), "4294967295");
+    EXPECT_EQ(S(DecimalText(4294967296LL)), "4294967296");
+    EXPECT_EQ(S(DecimalText(10000000000LL)), "10000000000");
+    EXPECT_EQ(S(DecimalText(INT64_MAX)), "9223372036854775807");
+    EXPECT_EQ(S(DecimalText(INT64_MIN)), "-9223372036854775808");
 }
 
 TEST(CountedStringText, StoredFormIsTheLengthByteThenTheCharacters) {

@@ -432,4 +432,68 @@ TEST(MessageFiles, NameTakenBetweenTheListingAndTheOpen) {
     }
 }
 
+// How often the run made each kind of call on each file, from a fault-free run's log.
+int CallsOf(const std::string& log, const std::string& kind, const std::string& file) {
+    int count = 0;
+    for (const Call& c : Trace(log)) count += c.kind == kind && c.file == file;
+    return count;
+}
+
+// A run of the program without a fault in the tree: its exit status, and its calls in the log.
+int LoggedRun(const BbsTree& bbs, std::string& log) {
+    const std::string logPath = bbs / "fault.log";
+    RunOptions options;
+    options.inChild = [logPath] {
+        setenv("YELLIX_FAULT", "0", 1);
+        setenv("YELLIX_FAULT_LOG", logPath.c_str(), 1);
+    };
+    options.program = YELLIX_FAULTS_PATH;
+    const YellixRun run(bbs.path(), {"1"}, options);
+    log = ReadFile(logPath);
+    return run.run.exitStatus;
+}
+
+// A message file of exactly 1 MiB of whole entries (a multiple of a page, so it is walked for a
+// cut last entry): the walk reads it in pieces of 64 KiB, and the entry lands whole after the rest.
+// A run whose lines take several batches lists the message directory once, however many passes
+// it makes over the nodes: a file it made in the first pass is found in the later ones without
+// a second listing or a second exclusive create.
+TEST(CallsOfARun, TheWalkReadsLargePiecesAndTheDirectoryIsListedOnce) {
+    {
+        const std::string filler = Entry(std::string(255, 'x'));
+        std::string earlier;
+        for (int i = 0; i < 4096; ++i) earlier += filler;
+        ASSERT_EQ(earlier.size(), 1u << 20);
+        BbsTree bbs;
+        std::string log;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5}));
+        bbs.Write("node/MESSAGE.2", earlier);
+        bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+        EXPECT_EQ(LoggedRun(bbs, log), 0);
+        EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.2"), earlier + Entry(kLine));
+        EXPECT_EQ(CallsOf(log, "pread", "MESSAGE.2"), 16);
+    }
+    {
+        BbsTree bbs;
+        std::string log;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
+        bbs.Write("node/MESSAGE.2", kEarlier);
+        std::string answers;
+        std::string expected;
+        for (int i = 0; i < 300; ++i) {
+            const std::string text = "Answer " + std::to_string(i) + " of many, each a line of its own";
+            answers += AnswerFileOf("Joe Sysop", "5:43 PM", text);
+            expected += Entry(ExpectedLine("Joe Sysop", "says", text));
+        }
+        ASSERT_GT(expected.size(), 2u * 8192);  // three batches at least
+        bbs.Write("ans/YLLIX1.ASW", answers);
+        EXPECT_EQ(LoggedRun(bbs, log), 0);
+        EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.2"), kEarlier + expected);
+        EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.4"), expected);
+        EXPECT_GE(CallsOf(log, "write", "MESSAGE.4"), 3);
+        EXPECT_EQ(CallsOf(log, "open", "node"), 1);
+        EXPECT_EQ(log.find("call open MESSAGE.4 2 exclusive"), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -190,7 +190,9 @@ bool GoOnWaiting(NodeTable& table, TurnWait& wait) {
 // (no run's) or hanging, leaves the runs still taking turns among themselves; and where another
 // program's lock covers the turn byte too, on the whole-table lock of another kind.
 void AwaitTurn(NodeTable& table) {
-    TurnWait wait{MonotonicMilliseconds(), PulseSeen(table)};
+    // The pulse is first looked at once the turn is found taken: a run that finds it free at once
+    // makes no look at all.
+    TurnWait wait{MonotonicMilliseconds(), 0};
     RunLock lock = RunLock::Busy;
     while ((lock = TryLockRuns(table)) == RunLock::Busy && GoOnWaiting(table, wait)) {
     }
