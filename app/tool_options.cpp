@@ -1,6 +1,6 @@
 #include "app/tool_options.h"
 
-#include "app/broadcast.h"
+#include "app/door/broadcast.h"
 #include "support/fileio.h"
 #include "support/process.h"
 

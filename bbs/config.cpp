@@ -2,11 +2,11 @@
 
 namespace {
 
-constexpr BbsLayout kFamilyA{ReleaseFamily::A, 9471, 41, 5908, 5908, 198, "MESSAGE.", ""};
+constexpr BbsLayout kFamilyA{ReleaseFamily::A, kFamilyASize, 41, 5908, 5908, 198, "MESSAGE.", ""};
 // The Y2K fix widened a date field in front of the node directory by two bytes.
-constexpr BbsLayout kFamilyB{ReleaseFamily::B, 9473, 41, 5910, 5910, 198, "MESSAGE.", ""};
+constexpr BbsLayout kFamilyB{ReleaseFamily::B, kFamilyBSize, 41, 5910, 5910, 198, "MESSAGE.", ""};
 // No node directory of its own: the table in the data directory, the messages in the temporary one.
-constexpr BbsLayout kFamilyC{ReleaseFamily::C, 11392, 316, 275, 480, 228, "MSG", ".TMP"};
+constexpr BbsLayout kFamilyC{ReleaseFamily::C, kLargestConfigRecord, 316, 275, 480, 228, "MSG", ".TMP"};
 // Family C's version text: a string of at most 20 characters.
 constexpr std::uint32_t kVersionTextAt = 880;
 constexpr int kVersionTextLength = 20;
@@ -64,7 +64,7 @@ const BbsLayout& LayoutOf(const BbsConfigRecord& record) {
 }  // namespace
 
 const BbsLayout& LayoutForSize(std::uint64_t fileSize) {
-    if (fileSize == 9473 || fileSize == 9499) return kFamilyB;
+    if (fileSize == kFamilyBSize || fileSize == kFamilyBWideSize) return kFamilyB;
     if (fileSize >= kFamilyC.recordSize) return kFamilyC;
     return kFamilyA;
 }

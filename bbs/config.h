@@ -30,7 +30,17 @@ struct BbsLayout {
 // family A's rules, a short file included.
 const BbsLayout& LayoutForSize(std::uint64_t fileSize);
 
+// The sizes of "RENEGADE.DAT" that the releases write: family A's, family B's (and the wider one
+// of one compiler), and family C's, which later releases pad further.
+inline constexpr std::uint32_t kFamilyASize = 9471;
+inline constexpr std::uint32_t kFamilyBSize = 9473;
+inline constexpr std::uint32_t kFamilyBWideSize = 9499;
 inline constexpr std::uint32_t kLargestConfigRecord = 11392;
+// Whether a known release writes a file of this size.
+constexpr bool ReleaseWritesSize(std::uint64_t fileSize) {
+    return fileSize == kFamilyASize || fileSize == kFamilyBSize || fileSize == kFamilyBWideSize ||
+           fileSize >= kLargestConfigRecord;
+}
 
 // A field of the record as stored: its length byte and the 255 bytes behind it. The BBS's own
 // fields hold 40 characters; a longer length is taken as it stands.

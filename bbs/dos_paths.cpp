@@ -15,8 +15,6 @@ bool IsDriveLetter(char c) { return UpperCase(c) >= 'A' && UpperCase(c) <= 'Z'; 
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.file == b.file; }
-
 // The drive whose root holds the current directory, and how many directories below its root
 // the current directory is; no mapping where no mapped drive holds it.
 struct CurrentDrive {
@@ -39,10 +37,10 @@ CurrentDrive FindCurrentDrive(const DriveMap& map) {
         FileIdentity here;
         if (IdentityOf(up, here) != kIoOk) return {};
         for (int i = 0; i < map.count; ++i) {
-            if (known[i] && SameFile(here, roots[i])) return {&map.drives[i], depth};
+            if (known[i] && here == roots[i]) return {&map.drives[i], depth};
         }
         // The host's own root is its own parent.
-        if (depth > 0 && SameFile(here, below)) return {};
+        if (depth > 0 && here == below) return {};
         below = here;
         if (!JoinWhole(up, {up.View(), "../"})) return {};
     }
@@ -55,7 +53,36 @@ HostDirectory Unreachable() {
     return host;
 }
 
+// Climbs the directories, then goes down into each part as the host finds it, matching its name
+// as DOS does; false where a part is not there.
+bool Descend(HostDirectory& host, int climbed, const std::string_view* parts, int count) {
+    for (int i = 0; i < climbed; ++i) {
+        if (!JoinWhole(host.path, {host.path.View(), "../"})) return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        CountedString found;
+        bool present = false;
+        if (FindNameIgnoringCase(host.path, parts[i], found, present) != kIoOk || !present ||
+            !JoinWhole(host.path, {host.path.View(), found.View(), "/"})) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+DrivePart DrivePartOf(std::string_view path) {
+    DrivePart part;
+    if (path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0])) {
+        part.letter = UpperCase(path[0]);
+        part.restAt = 2;
+    }
+    part.rooted = part.restAt < path.size() && IsSeparator(path[part.restAt]);
+    return part;
+}
+
+const DriveMapping* MappingOf(const DriveMap& map, char letter) { return MappingFor(map, letter); }
 
 bool MapDrive(DriveMap& map, char letter, std::string_view root) {
     while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
@@ -76,10 +103,11 @@ HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored)
         return host;
     }
     host.mapped = true;
-    const bool hasDrive = path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]);
-    const std::string_view rest = hasDrive ? Slice(path, 2) : path;
-    const bool rooted = !rest.empty() && IsSeparator(rest[0]);
-    const DriveMapping* drive = hasDrive ? MappingFor(map, path[0]) : nullptr;
+    const DrivePart part = DrivePartOf(path);
+    const bool hasDrive = part.letter != 0;
+    const std::string_view rest = Slice(path, part.restAt);
+    const bool rooted = part.rooted;
+    const DriveMapping* drive = hasDrive ? MappingFor(map, part.letter) : nullptr;
     if (hasDrive && !drive) return Unreachable();
     // Where the path starts: a drive's root, or the current directory with how far ".." may climb
     // from it (-1: off every mapped drive, where no root bounds it).
@@ -125,17 +153,7 @@ HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored)
             ++climbed;
         }  // at the drive's root ".." stays there
     }
-    for (int i = 0; i < climbed; ++i) {
-        if (!JoinWhole(host.path, {host.path.View(), "../"})) return Unreachable();
-    }
-    for (int i = 0; i < count; ++i) {
-        CountedString found;
-        bool present = false;
-        if (FindNameIgnoringCase(host.path, parts[i], found, present) != kIoOk || !present ||
-            !JoinWhole(host.path, {host.path.View(), found.View(), "/"})) {
-            return Unreachable();
-        }
-    }
+    if (!Descend(host, climbed, parts, count)) return Unreachable();
     return host;
 }
 

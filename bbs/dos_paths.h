@@ -27,6 +27,16 @@ struct DriveMap {
 // where the letter is no drive letter, the directory is empty or the map holds no more drives.
 bool MapDrive(DriveMap& map, char letter, std::string_view root);
 
+// The drive part of a stored DOS path: "C:", "\", "C:\" or nothing.
+struct DrivePart {
+    char letter = 0;         // the drive letter, upper case; 0 where the path names no drive
+    bool rooted = false;     // the rest starts at the drive's root ('\' or '/')
+    std::size_t restAt = 0;  // where the rest starts: after the letter and its ':', at the separator
+};
+DrivePart DrivePartOf(std::string_view path);
+// The drive's mapping, or none.
+const DriveMapping* MappingOf(const DriveMap& map, char letter);
+
 // A stored directory as the host knows it.
 struct HostDirectory {
     CountedString path;     // a prefix to join file names to

@@ -121,7 +121,7 @@ IoErrorCode MissingBytes(RecordFile& file, std::uint64_t size, std::uint32_t& mi
         for (std::uint64_t step = at; step < at + wanted; step += kStep) {
             if (step % kPageSize == 0 && !StartWalk(next, walks, step)) return kIoOk;
             for (int i = 0; i < walks; ++i) {
-                while (next[i] < step + kStep) next[i] += 1u + piece[next[i] - at];
+                while (next[i] < step + kStep) next[i] = EntryEnd(next[i], piece[next[i] - at]);
             }
             JoinWalks(next, walks);
         }

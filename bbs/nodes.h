@@ -62,6 +62,28 @@ struct MessageFiles {
     std::string_view suffix;
 };
 
+// A message file's entries: each a length byte, then that many characters. Where the entry whose
+// length byte stands at the offset ends, and the next begins.
+constexpr std::uint64_t EntryEnd(std::uint64_t at, std::uint8_t lengthByte) { return at + 1u + lengthByte; }
+
+// The entries of a message file's bytes in memory, from the first, as a node reads them: the one
+// walk of the format for the tools and the tests.
+struct EntryReader {
+    const std::uint8_t* bytes = nullptr;
+    std::uint64_t size = 0;
+    std::uint64_t at = 0;  // where the next entry starts
+
+    // The next whole entry's characters; false at the end, and where the entry runs past it.
+    bool Next(std::string_view& text) {
+        if (at >= size || EntryEnd(at, bytes[at]) > size) return false;
+        text = std::string_view(reinterpret_cast<const char*>(bytes + at + 1), bytes[at]);
+        at = EntryEnd(at, bytes[at]);
+        return true;
+    }
+    // After the last whole entry: whether an entry cut short is left.
+    bool Cut() const { return at < size; }
+};
+
 // False where the table cannot be opened: then no node is served. It is opened for reading and
 // writing, for the run lock, so a link at its name is refused as at every name the run writes.
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,

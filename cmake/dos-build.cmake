@@ -10,11 +10,13 @@ target_compile_definitions(yellix_core PUBLIC YELLIX_NODE_RECORDS_AT_ONCE=8)
 target_compile_definitions(yellix_core PUBLIC YELLIX_TEXT_PIECE=256 YELLIX_REMEMBERED_BLOCKS=128)
 # DOS opens the BBS's DOS paths itself: "drive" lines tie nothing there, and take no room.
 target_compile_definitions(yellix_core PUBLIC YELLIX_DRIVE_MAPPINGS=0)
+# One file system, the real one, whose rows are called directly: no table in the segment.
+target_compile_definitions(yellix_core PUBLIC YELLIX_ONE_FILE_SYSTEM)
 # Built for size in every configuration, after the configuration's own optimisation flags.
 target_compile_options(yellix_core PUBLIC $<$<COMPILE_LANGUAGE:CXX>:-Os>)
 
 set(yellix_dos_start support/start_dos.S support/runtime_dos.cpp)
-add_executable(yellix app/main.cpp app/tool_options.cpp ${yellix_dos_start})
+add_executable(yellix app/door/main.cpp app/tool_options.cpp ${yellix_dos_start})
 target_link_libraries(yellix PRIVATE yellix_core)
 target_compile_options(yellix PRIVATE ${yellix_lean_options})
 set_target_properties(yellix PROPERTIES OUTPUT_NAME YELLIX SUFFIX .COM)

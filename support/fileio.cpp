@@ -2,7 +2,7 @@
 // states of open files and the position of record files.
 #include "support/fileio.h"
 
-#include "support/fileio_platform.h"
+#include "support/file_system.h"
 
 namespace {
 
@@ -20,63 +20,11 @@ struct SystemName {
     }
 };
 
-// The look that changes nothing: off unless a tool turns it on, and off again when it is done.
-// Every call below that would change a file asks it first.
-struct Look {
-    bool active = false;
-    FileWatcher watcher = nullptr;
-    void* context = nullptr;
-    CountedString erased;  // the name a run would have deleted by now: absent from then on
-};
-Look look;
-
-// The handle of a file that was only judged creatable: no system ever hands it out (descriptors
-// are never negative, Windows' own pseudo handles are small negative numbers).
-constexpr std::intptr_t kStandIn = INTPTR_MIN;
-
-bool StandsIn(FileHandle handle) { return handle.native == kStandIn; }
-
-void Tell(const FileEvent& event) {
-    if (look.watcher) look.watcher(look.context, event);
-}
-
-// The open as asked, but for an existing file only; an absent one is judged, not created.
-IoErrorCode OpenUnchanged(const char* name, const OpenRequest& request, FileHandle& handle,
-                          FileIdentity& opened) {
-    OpenRequest existing = request;
-    existing.creation = Creation::ExistingOnly;
-    existing.keepAccessTime = true;
-    FileEvent event;
-    event.name = name;
-    event.mode = request.mode;
-    event.linkRefused = RefusesLinks(request);
-    event.code = look.erased.length > 0 && look.erased.View() == name ? kIoFileNotFound
-                                                                       : SystemOpen(name, existing, handle, opened);
-    if (event.code == kIoFileNotFound && request.creation != Creation::ExistingOnly) {
-        event.kind = FileEvent::Kind::Create;
-        event.code = SystemMayCreate(name);
-        if (event.code == kIoOk) {
-            handle.native = kStandIn;
-            opened = {};
-        }
-    }
-    if (event.code == kIoOk) event.handle = handle;
-    Tell(event);
-    return event.code;
-}
+const FileSystem& Os() { return CurrentFileSystem(); }
 
 IoErrorCode Open(const CountedString& name, const OpenRequest& request, FileHandle& handle,
                  FileIdentity& opened) {
-    const SystemName systemName(name);
-    if (look.active) return OpenUnchanged(systemName.text, request, handle, opened);
-    return SystemOpen(systemName.text, request, handle, opened);
-}
-
-IoErrorCode ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
-                   std::uint32_t& got) {
-    got = 0;
-    if (StandsIn(handle)) return kIoOk;  // an empty file
-    return SystemReadAt(handle, offset, buffer, size, got);
+    return Os().open(SystemName(name).text, request, handle, opened);
 }
 
 IoErrorCode OpenText(TextFile& file, const CountedString& name, const OpenRequest& request,
@@ -107,8 +55,8 @@ IoErrorCode PeekByte(TextFile& file, int& byte) {
         std::uint32_t got = 0;
         file.fill = 0;
         file.position = 0;
-        if (file.read < file.opened.size && !StandsIn(file.handle)) {
-            if (IoErrorCode code = SystemRead(file.handle, file.buffer, sizeof file.buffer, got)) {
+        if (file.read < file.opened.size) {
+            if (IoErrorCode code = Os().read(file.handle, file.buffer, sizeof file.buffer, got)) {
                 return code;
             }
         }
@@ -151,18 +99,18 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, void* context) {
-    return SystemListDirectory(directory.length == 0 ? "." : SystemName(directory).text, visit, context);
+    return Os().listDirectory(directory.length == 0 ? "." : SystemName(directory).text, visit, context);
 }
 
 IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity) {
-    return SystemIdentityOf(name.length == 0 ? "." : SystemName(name).text, identity);
+    return Os().identityOf(name.length == 0 ? "." : SystemName(name).text, identity);
 }
 
 IoErrorCode LinkAt(const CountedString& name, bool& isLink, CountedString& target) {
     char text[kMaxLength + 1];
     isLink = false;
     target = {};
-    const IoErrorCode code = SystemLinkAt(SystemName(name).text, isLink, text, sizeof text);
+    const IoErrorCode code = Os().linkAt(SystemName(name).text, isLink, text, sizeof text);
     if (code == kIoOk && isLink) target = Text(text);
     return code;
 }
@@ -184,7 +132,7 @@ IoErrorCode OpenTextForReading(TextFile& file, const CountedString& name, Links 
 IoErrorCode ReopenTextAt(TextFile& file, const CountedString& name, std::uint64_t offset, Links links) {
     if (IoErrorCode code = OpenTextForReading(file, name, links)) return code;
     if (offset == 0) return kIoOk;
-    if (IoErrorCode code = SystemSeek(file.handle, offset)) {
+    if (IoErrorCode code = Os().seek(file.handle, offset)) {
         CloseFile(file);
         return code;
     }
@@ -258,32 +206,14 @@ IoErrorCode CreateEmptyIfAbsent(const CountedString& name, bool& existed) {
     return CloseFile(file);
 }
 
-IoErrorCode EraseFile(const CountedString& name) {
-    const SystemName systemName(name);
-    if (!look.active) return SystemErase(systemName.text);
-    // Deleting a name asks of its directory what creating one does.
-    FileEvent event;
-    event.kind = FileEvent::Kind::Erase;
-    event.name = systemName.text;
-    event.code = SystemMayCreate(systemName.text);
-    if (event.code == kIoOk) look.erased = Text(systemName.text);
-    Tell(event);
-    return event.code;
-}
+IoErrorCode EraseFile(const CountedString& name) { return Os().erase(SystemName(name).text); }
 
-IoErrorCode MayCreate(const CountedString& name) { return SystemMayCreate(SystemName(name).text); }
+IoErrorCode MayCreate(const CountedString& name) { return Os().mayCreate(SystemName(name).text); }
 
 IoErrorCode EmptyFile(RecordFile& file) {
     if (!file.open) return kIoNotOpen;
     file.position = 0;
-    if (look.active) {
-        FileEvent event;
-        event.kind = FileEvent::Kind::Truncate;
-        event.handle = file.handle;
-        Tell(event);
-        return kIoOk;
-    }
-    return SystemTruncate(file.handle, 0);
+    return Os().truncate(file.handle, 0);
 }
 
 IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uint32_t recordSize,
@@ -315,7 +245,7 @@ IoErrorCode SeekRecord(RecordFile& file, std::int32_t index) {
 IoErrorCode ReadRecord(RecordFile& file, void* record) {
     if (!file.open) return kIoNotOpen;
     std::uint32_t got = 0;
-    const IoErrorCode code = ReadAt(file.handle, file.position, record, file.recordSize, got);
+    const IoErrorCode code = Os().readAt(file.handle, file.position, record, file.recordSize, got);
     file.position += got;
     if (code != kIoOk) return code;
     return got < file.recordSize ? kIoShortRead : kIoOk;
@@ -328,7 +258,7 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
     const std::uint64_t left = file.opened.size > file.position ? file.opened.size - file.position : 0;
     const std::uint64_t wanted = static_cast<std::uint64_t>(count) * file.recordSize;
     const auto size = static_cast<std::uint32_t>(wanted < left ? wanted : left);
-    if (IoErrorCode code = ReadAt(file.handle, file.position, data, size, bytes)) return code;
+    if (IoErrorCode code = Os().readAt(file.handle, file.position, data, size, bytes)) return code;
     file.position += bytes;
     got = bytes / file.recordSize;
     return kIoOk;
@@ -337,81 +267,68 @@ IoErrorCode ReadRecords(RecordFile& file, void* data, std::uint32_t count, std::
 IoErrorCode FileSize(RecordFile& file, std::uint64_t& size) {
     size = 0;
     if (!file.open) return kIoNotOpen;
-    return StandsIn(file.handle) ? kIoOk : SystemSize(file.handle, size);  // a stand-in is empty
+    return Os().size(file.handle, size);
 }
 
 IoErrorCode ReadBytesAt(RecordFile& file, std::uint64_t offset, void* data, std::uint32_t size,
                         std::uint32_t& got) {
     got = 0;
     if (!file.open) return kIoNotOpen;
-    return ReadAt(file.handle, offset, data, size, got);
+    return Os().readAt(file.handle, offset, data, size, got);
 }
 
 IoErrorCode AppendEntry(RecordFile& file, const void* data, std::uint32_t count) {
     if (!file.open) return kIoNotOpen;
-    if (look.active) {
-        FileEvent event;
-        event.kind = FileEvent::Kind::Append;
-        event.handle = file.handle;
-        event.data = data;
-        event.count = count;
-        Tell(event);
-        return kIoOk;
-    }
-    return SystemAppend(file.handle, data, count);
+    std::uint64_t partialFrom = kNothingLanded;
+    const IoErrorCode code = Os().append(file.handle, data, count, partialFrom);
+    // Cut off what landed of the entry. The append's failure is the one to tell: if even the cut
+    // fails, nothing better is left to try.
+    if (code != kIoOk && partialFrom != kNothingLanded) static_cast<void>(Os().truncate(file.handle, partialFrom));
+    return code;
 }
 
 IoErrorCode TryLockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length, bool& taken) {
     taken = false;
     if (!file.open) return kIoNotOpen;
-    if (StandsIn(file.handle)) {
-        taken = true;
-        return kIoOk;
-    }
-    return SystemTryLock(file.handle, offset, length, taken);
+    return Os().tryLock(file.handle, offset, length, taken);
 }
 
 IoErrorCode TryLockWholeFile(RecordFile& file, bool& taken) {
     taken = false;
     if (!file.open) return kIoNotOpen;
-    if (StandsIn(file.handle)) {
-        taken = true;
-        return kIoOk;
-    }
-    return SystemTryLockWhole(file.handle, taken);
+    return Os().tryLockWhole(file.handle, taken);
 }
 
 IoErrorCode UnlockBytes(RecordFile& file, std::uint64_t offset, std::uint32_t length) {
     if (!file.open) return kIoNotOpen;
-    return StandsIn(file.handle) ? kIoOk : SystemUnlock(file.handle, offset, length);
+    return Os().unlock(file.handle, offset, length);
 }
 
 IoErrorCode LockSeenOn(RecordFile& file, std::uint64_t offset, std::uint32_t length, LockSeen& holder) {
     holder = LockSeen::None;
     if (!file.open) return kIoNotOpen;
-    return StandsIn(file.handle) ? kIoOk : SystemLockSeen(file.handle, offset, length, holder);
+    return Os().lockSeen(file.handle, offset, length, holder);
 }
 
 IoErrorCode TryTakeDirectoryTurn(const CountedString& name, bool lookAtAge, bool& taken) {
-    taken = true;  // a look changes nothing, and so has nothing to wait for
-    if (look.active) return kIoOk;
-    return SystemTryTurn(SystemName(name).text, lookAtAge, taken);
+    taken = false;
+    return Os().tryTurn(SystemName(name).text, lookAtAge, taken);
 }
 
-IoErrorCode EndDirectoryTurn(const CountedString& name) { return look.active ? kIoOk : SystemEndTurn(SystemName(name).text); }
+IoErrorCode EndDirectoryTurn(const CountedString& name) { return Os().endTurn(SystemName(name).text); }
 
 IoErrorCode CloseFile(TextFile& file) {
     if (file.state == TextFile::State::Closed) return kIoNotOpen;
     file.state = TextFile::State::Closed;
     file.fill = 0;
     file.position = 0;
-    return StandsIn(file.handle) ? kIoOk : SystemClose(file.handle);
+    return Os().close(file.handle);
 }
 
 IoErrorCode CloseFile(RecordFile& file) {
     if (!file.open) return kIoNotOpen;
     file.open = false;
-    return StandsIn(file.handle) ? kIoOk : SystemClose(file.handle);
+    return Os().close(file.handle);
 }
 
 void ErrorText(IoErrorCode code, char* text, int size) {
@@ -431,10 +348,34 @@ void ErrorText(IoErrorCode code, char* text, int size) {
 
 bool OpensDosPaths() { return SystemOpensDosPaths(); }
 
+void DirectoryOfName(const char* name, DirectoryPart& part) {
+    const bool dos = SystemOpensDosPaths();
+    int cut = -1;
+    for (int i = 0; name[i] != '\0' && i < kMaxLength; ++i) {
+        const char c = name[i];
+        if (c == '/' || (dos && (c == '\\' || (i == 1 && c == ':')))) cut = i;
+    }
+    part.own = cut >= 0;
+    part.root = cut == 0 || (dos && cut > 0 && name[1] == ':' && (cut == 1 || cut == 2));
+    if (!part.own) {
+        part.text[0] = '.';
+        part.text[1] = '\0';
+        return;
+    }
+    const int length = part.root ? cut + 1 : cut;
+    for (int i = 0; i < length; ++i) part.text[i] = name[i];
+    part.text[length] = '\0';
+}
 FailureCause CauseOf(IoErrorCode code) {
     return code == kIoOk || code >= kIoShortRead ? FailureCause::Other : SystemCauseOf(code < 0 ? -code : code);
 }
 
-void LeaveFilesUnchanged(FileWatcher watcher, void* context) { look = {true, watcher, context, {}}; }
+#ifndef YELLIX_ONE_FILE_SYSTEM
+namespace {
+const FileSystem* fileSystem = &kRealFileSystem;
+}  // namespace
 
-void AllowFileChanges() { look = {}; }
+const FileSystem& CurrentFileSystem() { return *fileSystem; }
+
+void UseFileSystem(const FileSystem& system) { fileSystem = &system; }
+#endif

@@ -52,6 +52,8 @@ struct FileIdentity {
     std::uint64_t changed = 0;   // the last change of the file's entry: a rename, a new name, a new mode
 
     bool operator==(const FileIdentity&) const = default;
+    // The same file, though perhaps written or renamed since: the volume and file numbers alone.
+    bool SameFileAs(const FileIdentity& other) const { return volume == other.volume && file == other.file; }
 };
 
 // A text file is read in pieces of this many bytes: a long file in few calls, yet where a build
@@ -189,8 +191,9 @@ enum class EntryKind : std::uint8_t {
 using EntryVisitor = bool (*)(void* context, std::string_view name, EntryKind kind);
 IoErrorCode ListDirectory(const CountedString& directory, EntryVisitor visit, void* context);
 
-// Which file or directory the name refers to (links followed), without its size; an empty name is
-// the current directory.
+// Which file or directory the name refers to (links followed): its volume and file numbers only
+// (the size and times 0), so that two such identities are equal exactly for the same file; an
+// empty name is the current directory.
 IoErrorCode IdentityOf(const CountedString& name, FileIdentity& identity);
 
 // Whether the last part of the name is a symbolic link (on Windows a reparse point), and the name

@@ -139,12 +139,17 @@ struct FoundEntry {
     char name[13];
 } __attribute__((packed));
 
-// The first entry that matches the pattern, of the attributes' kinds too; r is then set for the
-// next (4Fh).
-bool FindFirst(const char* pattern, std::uint16_t attributes, FoundEntry& found, DosRegisters& r) {
+// The disk transfer area of every search: the program's own for its whole life, so that DOS
+// never keeps an address in a stack frame that has gone.
+FoundEntry searchArea;
+
+// The first entry that matches the pattern, of the attributes' kinds too, in found (the search
+// area); r is then set for the next (4Fh).
+bool FindFirst(const char* pattern, std::uint16_t attributes, const FoundEntry*& found, DosRegisters& r) {
+    found = &searchArea;
     r = {};
     r.ax = 0x1A00;
-    r.dx = Near(&found);
+    r.dx = Near(&searchArea);
     DosCall(r);
     r = {};
     r.ax = 0x4E00;
@@ -271,20 +276,18 @@ IoErrorCode SystemErase(const char* name) {
     return failed;
 }
 
-IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count, std::uint64_t& partialFrom) {
     // Runs of this program append in turns under the run lock; the end is found just before the
     // one write.
     DosRegisters r;
     std::uint32_t end = 0;
+    partialFrom = kNothingLanded;
     if (!Seek(Handle(handle), 2, 0, end, r)) return Failure(r);
     std::uint16_t written = 0;
     const bool done = Write(Handle(handle), data, static_cast<std::uint16_t>(count), written, r);
     if (done && written == count) return kIoOk;
-    const IoErrorCode code = done ? CodeFromSystemError(kDiskFull) : Failure(r);
-    // Cut off what landed of the entry; if even that fails, nothing better is left to try.
-    if (written > 0 && SystemTruncate(handle, end) != kIoOk) {
-    }
-    return code;
+    if (written > 0) partialFrom = end;
+    return done ? CodeFromSystemError(kDiskFull) : Failure(r);
 }
 
 namespace {
@@ -375,10 +378,10 @@ std::uint32_t DosSeconds(std::uint16_t date, std::uint16_t time) {
 // The time of the directory as a search finds it. In DOSBox the search answers from a cache of
 // names that a directory made or removed by this DOSBox refreshes, as the take-over's own does.
 bool DirectoryTime(const char* name, std::uint32_t& seconds) {
-    FoundEntry found{};
+    const FoundEntry* found = nullptr;
     DosRegisters r;
-    if (!FindFirst(name, 0x10, found, r) || !(found.attributes & 0x10)) return false;
-    seconds = DosSeconds(found.date, found.time);
+    if (!FindFirst(name, 0x10, found, r) || !(found->attributes & 0x10)) return false;
+    seconds = DosSeconds(found->date, found->time);
     return true;
 }
 
@@ -470,15 +473,15 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     for (; directory[n] != '\0' && n < kMaxLength; ++n) pattern[n] = directory[n];
     if (n > 0 && !IsSeparator(pattern[n - 1]) && pattern[n - 1] != ':') pattern[n++] = '\\';
     for (const char c : {'*', '.', '*', '\0'}) pattern[n++] = c;
-    FoundEntry found{};
+    const FoundEntry* found = nullptr;
     DosRegisters r;
     // Hidden and system files and directories too.
     for (bool going = FindFirst(pattern, 0x16, found, r); going; going = DosCall(r)) {
         // Directories and the volume label are no files; DOS lists nothing else but files.
-        const EntryKind kind = found.attributes & 0x18 ? EntryKind::Other : EntryKind::Regular;
+        const EntryKind kind = found->attributes & 0x18 ? EntryKind::Other : EntryKind::Regular;
         int length = 0;
-        while (length < 13 && found.name[length] != '\0') ++length;
-        if (!visit(context, std::string_view(found.name, static_cast<std::size_t>(length)), kind)) return kIoOk;
+        while (length < 13 && found->name[length] != '\0') ++length;
+        if (!visit(context, std::string_view(found->name, static_cast<std::size_t>(length)), kind)) return kIoOk;
         r = {};
         r.ax = 0x4F00;
     }
@@ -501,19 +504,12 @@ IoErrorCode SystemLinkAt(const char* /*name*/, bool& isLink, char* target, int s
 IoErrorCode SystemMayCreate(const char* name) {
     // DOS has no permissions: a file can be made wherever its directory exists (a full disk or a
     // write-protected one shows only at the creation).
-    char directory[kMaxLength + 2] = ".";
-    int cut = -1;
-    for (int i = 0; name[i] != '\0' && i < kMaxLength; ++i) {
-        if (IsSeparator(name[i]) || (i == 1 && name[i] == ':')) cut = i;
-    }
-    if (cut < 0) return kIoOk;  // the current directory
-    // A drive's root has no entry of its own to ask about: it always exists where the drive does.
-    const bool root = cut == 0 || (cut == 1 && name[1] == ':') || (cut == 2 && name[1] == ':');
-    const int length = root ? cut + 1 : cut;
-    for (int i = 0; i < length; ++i) directory[i] = name[i];
-    directory[length] = '\0';
+    DirectoryPart directory;
+    DirectoryOfName(name, directory);
+    if (!directory.own) return kIoOk;  // the current directory
     DosRegisters r;
-    if (root) {
+    // A drive's root has no entry of its own to ask about: it always exists where the drive does.
+    if (directory.root) {
         // The drive's current directory, asked of DOS for that drive: error 15 for no such drive.
         char current[64];
         r.ax = 0x4700;
@@ -522,7 +518,7 @@ IoErrorCode SystemMayCreate(const char* name) {
         return DosCall(r) ? kIoOk : Failure(r);
     }
     r.ax = 0x4300;
-    r.dx = Near(directory);
+    r.dx = Near(directory.text);
     if (!DosCall(r)) return Failure(r);
     return (r.cx & 0x10) ? kIoOk : CodeFromSystemError(kPathNotFound);
 }

@@ -55,8 +55,11 @@ IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset);
 IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size);
 // Removes the name; a file that is open elsewhere is the system's to keep or refuse.
 IoErrorCode SystemErase(const char* name);
-// The whole entry at the end of a file opened for appending, or nothing of it.
-IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count);
+// The bytes at the end of a file opened for appending, as one entry. Where it fails after part
+// of the entry landed, partialFrom is where the entry began (the file layer cuts it back there);
+// otherwise it is kNothingLanded.
+inline constexpr std::uint64_t kNothingLanded = ~std::uint64_t{0};
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count, std::uint64_t& partialFrom);
 // Tries once for an exclusive lock of the bytes; taken is false while another holds it.
 IoErrorCode SystemTryLock(FileHandle handle, std::uint64_t offset, std::uint32_t length, bool& taken);
 // Tries once for an exclusive lock of the whole file of a kind that no lock of bytes keeps out
@@ -79,14 +82,34 @@ IoErrorCode SystemClose(FileHandle handle);
 FailureCause SystemCauseOf(int systemError);
 // Hands each entry of the directory to visit until it returns false.
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context);
+// The same, leaving the directory's access time as it is where the system lets the caller do so:
+// for a dry run, which changes nothing.
+IoErrorCode SystemListDirectoryKeepingTimes(const char* directory, EntryVisitor visit, void* context);
 // Which file or directory the name refers to, following links; the size is not given.
 IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity);
 // Whether the name's last part is a link, and what it holds (target NUL-terminated, may be cut).
 IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size);
 
+// The directory part of a file's name, as an open finds the directory: the name up to its last
+// separator ('/', and where the system opens DOS paths also '\' and the ':' after a drive letter).
+// A root keeps its separator ("/", "\", "C:\"), "C:" alone is the drive's current directory, and a
+// name without a directory part gives "." (own is then false).
+struct DirectoryPart {
+    char text[kMaxLength + 2];
+    bool own;   // the name has a directory part
+    bool root;  // the part is a root, or a drive alone
+};
+void DirectoryOfName(const char* name, DirectoryPart& part);
+
 // Whether a file of this name, now absent, could be created: its directory exists, and this
 // process may add entries to it. Asks the system only, and changes nothing.
 IoErrorCode SystemMayCreate(const char* name);
+// For a dry run, which opens nothing that a run's open could wait on or change: what an open as
+// asked would meet at the name, told without opening it. absent: nothing has the name (the
+// outcome is then success). Otherwise the failure the open would give for a name that is no
+// regular file (a directory, a FIFO, a device), or for write access that this process lacks; a
+// link at the name, or a regular file, is success, and only the open tells the rest.
+IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& absent);
 // The system's words for one of its own error numbers (not negated), NUL-terminated.
 void SystemErrorText(int systemError, char* text, int size);
 bool SystemOpensDosPaths();

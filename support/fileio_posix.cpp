@@ -188,19 +188,17 @@ IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_
     return kIoOk;
 }
 
-IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count, std::uint64_t& partialFrom) {
     const int fd = Descriptor(handle);
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
     off_t entryStart = -1;
+    partialFrom = kNothingLanded;
     while (done < count) {
         const ssize_t n = RetryOnInterrupt([&] { return sys::write(fd, bytes + done, count - done); });
         if (n <= 0) {
-            const IoErrorCode code = CodeFromSystemError(n < 0 ? errno : ENOSPC);
-            // Cut off what landed of the entry; if even that fails, nothing better is left to try.
-            if (done > 0 && entryStart >= 0 && sys::ftruncate(fd, entryStart) != 0) {
-            }
-            return code;
+            if (done > 0 && entryStart >= 0) partialFrom = static_cast<std::uint64_t>(entryStart);
+            return CodeFromSystemError(n < 0 ? errno : ENOSPC);
         }
         done += static_cast<std::uint32_t>(n);
         // Only a partial write needs to know where the entry began.
@@ -283,14 +281,13 @@ IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity) {
 }
 
 IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size) {
-    // Asked by a tool, never by a run: no fault is injected here.
     struct stat status {};
     isLink = false;
     if (size > 0) target[0] = '\0';
-    if (::lstat(name, &status) != 0) return LastError();
+    if (sys::lstat(name, &status) != 0) return LastError();
     isLink = S_ISLNK(status.st_mode);
     if (!isLink || size <= 0) return kIoOk;
-    const ssize_t n = ::readlink(name, target, static_cast<std::size_t>(size - 1));
+    const ssize_t n = sys::readlink(name, target, static_cast<std::size_t>(size - 1));
     target[n < 0 ? 0 : n] = '\0';
     return n < 0 ? LastError() : kIoOk;
 }
@@ -302,21 +299,41 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     return ListEntries(fd, visit, context);
 }
 
-IoErrorCode SystemMayCreate(const char* name) {
-    // The directory part of the name, as open would find it; no fault is injected here: a run asks
-    // this only of an answer file it cannot write, before it sends anything.
-    char directory[kMaxLength + 2] = ".";
-    const char* slash = std::strrchr(name, '/');
-    if (slash != nullptr) {
-        const auto length = static_cast<std::size_t>(slash - name);
-        if (length >= sizeof directory) return CodeFromSystemError(ENAMETOOLONG);
-        std::memcpy(directory, name, length == 0 ? 1 : length);
-        directory[length == 0 ? 1 : length] = '\0';
-    }
+IoErrorCode SystemListDirectoryKeepingTimes(const char* directory, EntryVisitor visit, void* context) {
+    const int fd = RetryOnInterrupt(
+        [&] { return sys::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NOATIME, 0); });
+    // Only the directory's owner may keep its access time; anyone else lists it as a run does.
+    if (fd < 0 && errno == EPERM) return SystemListDirectory(directory, visit, context);
+    if (fd < 0) return LastError();
+    return ListEntries(fd, visit, context);
+}
+
+IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& absent) {
+    absent = false;
     struct stat status {};
-    if (::stat(directory, &status) != 0) return LastError();
+    const bool followNoLink = RefusesLinks(request);
+    if (RetryOnInterrupt([&] { return followNoLink ? sys::lstat(name, &status) : sys::stat(name, &status); }) != 0) {
+        if (errno != ENOENT) return LastError();
+        absent = true;
+        return kIoOk;
+    }
+    if (S_ISLNK(status.st_mode)) return kIoOk;  // the open refuses it, touching nothing
+    // As the open's check of the kind would refuse it, but without the open, which would release
+    // a process waiting at a FIFO's other end.
+    if (!S_ISREG(status.st_mode)) return CodeFromSystemError(S_ISDIR(status.st_mode) ? EISDIR : ENXIO);
+    const bool writing = (request.mode & kAccessMask) != 0;
+    if (writing && sys::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return LastError();
+    return kIoOk;
+}
+
+IoErrorCode SystemMayCreate(const char* name) {
+    DirectoryPart part;
+    DirectoryOfName(name, part);
+    const char* const directory = part.text;
+    struct stat status {};
+    if (sys::stat(directory, &status) != 0) return LastError();
     if (!S_ISDIR(status.st_mode)) return CodeFromSystemError(ENOTDIR);
-    if (::faccessat(AT_FDCWD, directory, W_OK | X_OK, AT_EACCESS) != 0) return LastError();
+    if (sys::faccessat(AT_FDCWD, directory, W_OK | X_OK, AT_EACCESS) != 0) return LastError();
     return kIoOk;
 }
 

@@ -108,7 +108,9 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     opened.volume = information.dwVolumeSerialNumber;
     opened.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     opened.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    // The last write in 100 ns steps (2 s on FAT); the system keeps no time of a rename here.
+    // The last write in 100 ns steps (2 s on FAT). NTFS keeps a time of the entry's last change
+    // too (ChangeTime), but this call does not give it: 0, and the file numbers and the write
+    // time tell the file.
     opened.modified = Ticks(information.ftLastWriteTime);
     opened.changed = 0;
     return kIoOk;
@@ -190,13 +192,14 @@ bool PartialEntryStart(FileHandle handle, std::uint32_t landed, std::uint64_t& s
     return end >= landed && end <= size;
 }
 
-IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count) {
+IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count, std::uint64_t& partialFrom) {
     // The offset FFFFFFFF:FFFFFFFF writes at the end of the file as the system finds it in the
     // write itself, so that a writer between a size query and the write is never overwritten.
     // (wine finds the end by a size query of its own just before; there the runs' turns keep
     // their appends apart.)
     const auto* bytes = static_cast<const char*>(data);
     std::uint32_t done = 0;
+    partialFrom = kNothingLanded;
     while (done < count) {
         OVERLAPPED atTheEnd{};
         atTheEnd.Offset = 0xFFFFFFFF;
@@ -206,10 +209,8 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
         const BOOL written = WriteFile(Native(handle), bytes + done, count - done, &n, &atTheEnd);
         if (!written || n == 0) {
             const IoErrorCode code = written ? CodeFromSystemError(ERROR_DISK_FULL) : LastError();
-            // Cut off what landed of the entry; if even that fails, nothing better is left to try.
             std::uint64_t start = 0;
-            if (done > 0 && PartialEntryStart(handle, done, start) && SystemTruncate(handle, start) != kIoOk) {
-            }
+            if (done > 0 && PartialEntryStart(handle, done, start)) partialFrom = start;
             return code;
         }
         done += n;
@@ -330,21 +331,35 @@ IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size)
     return kIoOk;
 }
 
+// Windows gives the caller no way to leave a directory's access time alone here: the listing as a
+// run makes it.
+IoErrorCode SystemListDirectoryKeepingTimes(const char* directory, EntryVisitor visit, void* context) {
+    return SystemListDirectory(directory, visit, context);
+}
+
+IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& absent) {
+    absent = false;
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
+        absent = true;
+        return kIoOk;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kIoOk;  // the open tells whether it follows
+    // A directory never opens (error 5), nor does a read-only file for writing.
+    const bool writing = (request.mode & kAccessMask) != 0;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || (writing && (attributes & FILE_ATTRIBUTE_READONLY))) {
+        return CodeFromSystemError(ERROR_ACCESS_DENIED);
+    }
+    return kIoOk;
+}
+
 IoErrorCode SystemMayCreate(const char* name) {
     // The directory part of the name; the system's own access check of adding a file to it, on a
     // handle of the directory that changes nothing.
-    char directory[MAX_PATH + 2] = ".";
-    int cut = -1;
-    for (int i = 0; name[i] != '\0'; ++i) {
-        if (name[i] == '\\' || name[i] == '/' || (i == 1 && name[i] == ':')) cut = i;
-    }
-    if (cut >= MAX_PATH) return CodeFromSystemError(ERROR_FILENAME_EXCED_RANGE);
-    if (cut >= 0) {
-        // "C:" alone is the drive's current directory; "C:\" and "\" keep their separator.
-        const int length = cut == 0 || name[cut] == ':' || (cut == 2 && name[1] == ':') ? cut + 1 : cut;
-        for (int i = 0; i < length; ++i) directory[i] = name[i];
-        directory[length] = '\0';
-    }
+    DirectoryPart part;
+    DirectoryOfName(name, part);
+    const char* const directory = part.text;
     const DWORD attributes = GetFileAttributesA(directory);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return CodeFromSystemError(ERROR_PATH_NOT_FOUND);

@@ -40,9 +40,9 @@ void PrepareProcess() {
     // One call tells which of the three are closed; the lowest free descriptor is the one that
     // is missing, so each open fills the next gap.
     pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
-    if (poll(standard, 3, 0) > 0) {
+    if (sys::poll(standard, 3, 0) > 0) {
         for (const pollfd& fd : standard) {
-            if (fd.revents & POLLNVAL) open("/dev/null", O_RDWR | O_NOCTTY);
+            if (fd.revents & POLLNVAL) sys::open("/dev/null", O_RDWR | O_NOCTTY, 0);
         }
     }
     // An ignored signal, blocked, would be kept pending and end the run when it asks: such a one
@@ -112,21 +112,21 @@ std::uint64_t MonotonicMilliseconds() {
 }
 
 void WriteStandardError(const char* text, int length) {
-    if (write(STDERR_FILENO, text, static_cast<std::size_t>(length)) < 0) {
+    if (sys::write(STDERR_FILENO, text, static_cast<std::size_t>(length)) < 0) {
     }
 }
 
 bool WriteStandardOutput(const char* text, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = RetryOnInterrupt([&] { return write(STDOUT_FILENO, text + done, length - done); });
+        const ssize_t n = RetryOnInterrupt([&] { return sys::write(STDOUT_FILENO, text + done, length - done); });
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return sys::isatty(STDOUT_FILENO) == 1; }
 
 bool StandardOutputTakesColour() {
     const char* term = std::getenv("TERM");

@@ -17,17 +17,17 @@
 
 namespace {
 
-int OpenWithoutWaiting(const char* name) { return open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); }
+int OpenWithoutWaiting(const char* name) { return sys::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0); }
 
 int OpenTerminal() {
     const int tty = OpenWithoutWaiting("/dev/tty");
     if (tty >= 0) return tty;
     const int standards[] = {STDOUT_FILENO, STDERR_FILENO};
     for (const int standard : standards) {
-        if (!isatty(standard)) continue;
+        if (!sys::isatty(standard)) continue;
         // Opened again by its name: the descriptor itself is shared with the caller.
         char name[128];
-        const int own = ttyname_r(standard, name, sizeof name) == 0 ? OpenWithoutWaiting(name) : -1;
+        const int own = sys::ttyname(standard, name, sizeof name) == 0 ? OpenWithoutWaiting(name) : -1;
         return own >= 0 ? own : standard;
     }
     return -1;
@@ -39,7 +39,7 @@ public:
 
     void Size(int& columns, int& rows) override {
         winsize size{};
-        if (fd_ >= 0 && ioctl(fd_, TIOCGWINSZ, &size) == 0) {
+        if (fd_ >= 0 && sys::windowSize(fd_, &size) == 0) {
             columns = size.ws_col;
             rows = size.ws_row;
         }
@@ -76,7 +76,7 @@ private:
         int done = 0;
         while (done < count) {
             const ssize_t n = RetryOnInterrupt(
-                [&] { return write(fd_, bytes + done, static_cast<std::size_t>(count - done)); });
+                [&] { return sys::write(fd_, bytes + done, static_cast<std::size_t>(count - done)); });
             if (n <= 0) break;
             done += static_cast<int>(n);
         }

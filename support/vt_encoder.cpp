@@ -91,10 +91,18 @@ void VtEncoder::ScrollUp(int lines, std::uint8_t attribute) {
 
 void VtEncoder::Bell() { Put("\a", 1); }
 
-void VtEncoder::Flush() {
+void SinkBuffer::Put(const char* bytes, int count) {
+    if (used_ + count > static_cast<int>(sizeof buffer_)) Flush();
+    std::memcpy(buffer_ + used_, bytes, static_cast<std::size_t>(count));
+    used_ += count;
+}
+
+void SinkBuffer::Flush() {
     if (used_ > 0) sink_.Write(buffer_, used_);
     used_ = 0;
 }
+
+void VtEncoder::Flush() { out_.Flush(); }
 
 void VtEncoder::MoveTo(int row, int column) {
     if (row == row_ && column == column_) return;
@@ -113,11 +121,7 @@ void VtEncoder::Pen(std::uint8_t attribute) {
     pen_ = attribute;
 }
 
-void VtEncoder::Put(const char* bytes, int count) {
-    if (used_ + count > static_cast<int>(sizeof buffer_)) Flush();
-    std::memcpy(buffer_ + used_, bytes, static_cast<std::size_t>(count));
-    used_ += count;
-}
+void VtEncoder::Put(const char* bytes, int count) { out_.Put(bytes, count); }
 
 void VtStream::Write(std::uint8_t attribute, const std::uint8_t* chars, int count) {
     for (int i = 0; i < count; ++i) {
@@ -142,10 +146,7 @@ void VtStream::Finish() {
     Flush();
 }
 
-void VtStream::Flush() {
-    if (used_ > 0) sink_.Write(buffer_, used_);
-    used_ = 0;
-}
+void VtStream::Flush() { out_.Flush(); }
 
 void VtStream::OwnColours() {
     if (pen_ < 0) return;
@@ -153,8 +154,4 @@ void VtStream::OwnColours() {
     pen_ = -1;
 }
 
-void VtStream::Put(const char* bytes, int count) {
-    if (used_ + count > static_cast<int>(sizeof buffer_)) Flush();
-    std::memcpy(buffer_ + used_, bytes, static_cast<std::size_t>(count));
-    used_ += count;
-}
+void VtStream::Put(const char* bytes, int count) { out_.Put(bytes, count); }

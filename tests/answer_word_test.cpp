@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/answers.h"
+#include "app/door/answers.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "app/answers.h"
+#include "app/door/answers.h"
 #include "bbs/nodes.h"
 #include "tests/child_process.h"
 #include "tests/expected_line.h"

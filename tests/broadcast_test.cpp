@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/broadcast.h"
+#include "app/door/broadcast.h"
 #include "tests/expected_line.h"
 
 namespace {

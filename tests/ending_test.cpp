@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/ending.h"
+#include "app/door/ending.h"
 
 namespace {
 

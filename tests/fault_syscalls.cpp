@@ -1,4 +1,7 @@
-// The file layer's system calls for the fault-injection build of the program. YELLIX_FAULT="N:E"
+// Fault injection for the program's test build: the same library as the shipped program, with
+// rows of its table of system calls swapped for the ones below as the process starts. Only the
+// file layer's calls are counted (a descriptor that no counted open gave, and every name under
+// /dev/, passes straight through: the terminal and the standard streams). YELLIX_FAULT="N:E"
 // makes the N-th call fail with errno E, "N:short" makes it move only part of its bytes. At the
 // end, YELLIX_FAULT_LOG gets every call made, one a line ("kind file ordinal [open mode]"), and
 // the one that was hit. YELLIX_FAULT_SWAP="N:FROM:TO" renames FROM over TO just before the N-th
@@ -125,6 +128,7 @@ Injector& injector() {
 template <typename Call>
 ssize_t Transfer(const char* kind, int fd, size_t count, Call call) {
     Injector& in = injector();
+    if (!in.names.count(fd)) return call(count);
     if (in.Hit(kind, in.Name(fd))) {
         if (in.error) {
             errno = in.error;
@@ -138,6 +142,7 @@ ssize_t Transfer(const char* kind, int fd, size_t count, Call call) {
 template <typename Call>
 int Simple(const char* kind, int fd, Call call) {
     Injector& in = injector();
+    if (!in.names.count(fd)) return call();
     if (in.Hit(kind, in.Name(fd)) && in.error) {
         errno = in.error;
         return -1;
@@ -145,12 +150,12 @@ int Simple(const char* kind, int fd, Call call) {
     return call();
 }
 
-}  // namespace
 
-namespace sys {
+const sys::Table& real = sys::RealSystemCalls();
 
-int open(const char* path, int flags, mode_t mode) {
+int Open(const char* path, int flags, mode_t mode) {
     Injector& in = injector();
+    if (std::strncmp(path, "/dev/", 5) == 0) return real.open(path, flags, mode);
     const char* creation = (flags & O_EXCL) ? "exclusive" : (flags & O_CREAT) ? "create" : "existing";
     if (in.Hit("open", Injector::Base(path), creation) && in.error) {
         errno = in.error;
@@ -161,27 +166,23 @@ int open(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
-ssize_t read(int fd, void* buffer, size_t count) {
+ssize_t Read(int fd, void* buffer, size_t count) {
     return Transfer("read", fd, count, [&](size_t n) { return ::read(fd, buffer, n); });
 }
 
-ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+ssize_t Pread(int fd, void* buffer, size_t count, off_t offset) {
     return Transfer("pread", fd, count, [&](size_t n) { return ::pread(fd, buffer, n, offset); });
 }
 
-ssize_t write(int fd, const void* buffer, size_t count) {
+ssize_t Write(int fd, const void* buffer, size_t count) {
     return Transfer("write", fd, count, [&](size_t n) { return ::write(fd, buffer, n); });
 }
 
-ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-    return Transfer("pwrite", fd, count, [&](size_t n) { return ::pwrite(fd, buffer, n, offset); });
-}
-
-int fstat(int fd, struct stat* status) {
+int Fstat(int fd, struct stat* status) {
     return Simple("fstat", fd, [&] { return ::fstat(fd, status); });
 }
 
-int stat(const char* path, struct stat* status) {
+int Stat(const char* path, struct stat* status) {
     Injector& in = injector();
     if (in.Hit("stat", Injector::Base(path)) && in.error) {
         errno = in.error;
@@ -190,15 +191,15 @@ int stat(const char* path, struct stat* status) {
     return ::stat(path, status);
 }
 
-int lock(int fd, int command, struct flock* lock) {
+int Lock(int fd, int command, struct flock* lock) {
     return Simple("lock", fd, [&] { return ::fcntl(fd, command, lock); });
 }
 
-int lockWhole(int fd, int operation) {
+int LockWhole(int fd, int operation) {
     return Simple("lock", fd, [&] { return ::flock(fd, operation); });
 }
 
-off_t lseek(int fd, off_t offset, int whence) {
+off_t Lseek(int fd, off_t offset, int whence) {
     Injector& in = injector();
     if (in.Hit("lseek", in.Name(fd)) && in.error) {
         errno = in.error;
@@ -207,11 +208,11 @@ off_t lseek(int fd, off_t offset, int whence) {
     return ::lseek(fd, offset, whence);
 }
 
-int ftruncate(int fd, off_t length) {
+int Ftruncate(int fd, off_t length) {
     return Simple("ftruncate", fd, [&] { return ::ftruncate(fd, length); });
 }
 
-int close(int fd) {
+int Close(int fd) {
     Injector& in = injector();
     const bool fail = in.Hit("close", in.Name(fd)) && in.error;
     in.names.erase(fd);
@@ -223,7 +224,7 @@ int close(int fd) {
     return result;
 }
 
-int unlink(const char* path) {
+int Unlink(const char* path) {
     Injector& in = injector();
     if (in.Hit("unlink", Injector::Base(path)) && in.error) {
         errno = in.error;
@@ -233,14 +234,14 @@ int unlink(const char* path) {
 }
 
 #ifdef YELLIX_LIST_WITH_GETDENTS
-ssize_t getdents(int fd, void* buffer, size_t count) {
+ssize_t Getdents(int fd, void* buffer, size_t count) {
     return Transfer("getdents", fd, count, [&](size_t n) { return ::getdents64(fd, buffer, n); });
 }
 #else
-DIR* fdopendir(int fd) { return ::fdopendir(fd); }
+DIR* Fdopendir(int fd) { return ::fdopendir(fd); }
 
 // Named "getdents" in the log as the Linux listing is, so that one trace serves both.
-struct dirent* readdir(DIR* directory) {
+struct dirent* Readdir(DIR* directory) {
     Injector& in = injector();
     if (in.Hit("getdents", in.Name(dirfd(directory))) && in.error) {
         errno = in.error;
@@ -249,7 +250,7 @@ struct dirent* readdir(DIR* directory) {
     return ::readdir(directory);
 }
 
-int closedir(DIR* directory) {
+int Closedir(DIR* directory) {
     Injector& in = injector();
     const int fd = dirfd(directory);
     const bool fail = in.Hit("close", in.Name(fd)) && in.error;
@@ -263,4 +264,30 @@ int closedir(DIR* directory) {
 }
 #endif
 
-}  // namespace sys
+// The rows swapped before the program's own code runs: the table starts as the real one
+// (constant-initialised), so the order of starting objects does not matter.
+struct Installer {
+    Installer() {
+        sys::rows.open = Open;
+        sys::rows.read = Read;
+        sys::rows.pread = Pread;
+        sys::rows.write = Write;
+        sys::rows.fstat = Fstat;
+        sys::rows.stat = Stat;
+        sys::rows.lock = Lock;
+        sys::rows.lockWhole = LockWhole;
+        sys::rows.lseek = Lseek;
+        sys::rows.ftruncate = Ftruncate;
+        sys::rows.close = Close;
+        sys::rows.unlink = Unlink;
+#ifdef YELLIX_LIST_WITH_GETDENTS
+        sys::rows.getdents = Getdents;
+#else
+        sys::rows.fdopendir = Fdopendir;
+        sys::rows.readdir = Readdir;
+        sys::rows.closedir = Closedir;
+#endif
+    }
+} installer;
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "bbs/nodes.h"
+
 struct MessageFile {
     std::vector<std::string> entries;
     bool whole = true;  // false when the last entry runs past the end of the file
@@ -11,15 +13,8 @@ struct MessageFile {
 
 inline MessageFile ParseMessageFile(const std::string& bytes) {
     MessageFile file;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t length = static_cast<unsigned char>(bytes[i]);
-        if (i + 1 + length > bytes.size()) {
-            file.whole = false;
-            break;
-        }
-        file.entries.push_back(bytes.substr(i + 1, length));
-        i += 1 + length;
-    }
+    EntryReader reader{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    for (std::string_view entry; reader.Next(entry);) file.entries.emplace_back(entry);
+    file.whole = !reader.Cut();
     return file;
 }

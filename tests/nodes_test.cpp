@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/child_process.h"
 #include "tests/expected_line.h"
@@ -243,6 +245,34 @@ TEST(Delivery, ManyRunsAtOnceLoseAndGarbleNothing) {
         std::multiset<std::string> expected;
         for (int i = 0; i < kRuns; ++i) expected.insert("u" + word(i));
         EXPECT_EQ(senders, expected) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The one walk of the entry format: whole entries in their order, an entry cut short told apart
+// from the end, an empty entry an entry of its own.
+TEST(EntryFormat, ReaderWalksWholeEntriesAndTellsACut) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> entries;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"", {}, false},
+        {std::string("\x03" "abc\x00\x01z", 7), {"abc", "", "z"}, false},
+        {std::string("\x02" "ab\x05" "xy", 6), {"ab"}, true},
+        {std::string("\x01", 1), {}, true},
+    };
+    for (const Case& c : cases) {
+        EntryReader reader{reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()};
+        std::vector<std::string> read;
+        for (std::string_view entry; reader.Next(entry);) read.emplace_back(entry);
+        EXPECT_EQ(read, c.entries) << c.bytes.size();
+        EXPECT_EQ(reader.Cut(), c.cut) << c.bytes.size();
+        EXPECT_EQ(EntryEnd(10, 0xFF), 266u);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/settings.h"
+#include "app/door/settings.h"
 #include "tests/expected_line.h"
 #include "tests/message_file.h"
 #include "tests/yellix_run.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ending.h"
+#include "app/door/ending.h"
 #include "tests/bbs_tree.h"
 #include "tests/pty_run.h"
 #include "tests/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "app/broadcast.h"
+#include "app/door/broadcast.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // A line ends at CR LF, at LF alone or at CR alone, whatever editor wrote the file.
 #pragma once
 
-#include "app/ending.h"
+#include "app/door/ending.h"
 #include "bbs/dos_paths.h"
 
 // Reads a "drive" line into the map; false for a line that is none. Lines that are not drive

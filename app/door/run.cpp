@@ -1,7 +1,7 @@
-#include "app/run.h"
+#include "app/door/run.h"
 
-#include "app/broadcast.h"
-#include "app/settings.h"
+#include "app/door/broadcast.h"
+#include "app/door/settings.h"
 #include "support/process.h"
 
 namespace {
@@ -40,11 +40,11 @@ Ending ConfigEnding(Console& console, const ConfigOutcome& outcome) {
         case ConfigOutcome::Step::Done: return GoOn();
         case ConfigOutcome::Step::NotFound:
             WriteLine(console, Text("|04RENEGADE.DAT |15not found. Read the dam docs."));
-            return PlainEnd();
+            return PlainEnd(EndReason::NoConfig);
         case ConfigOutcome::Step::Read: return CheckIoResult(outcome.code, CheckSite::ConfigRead);
         case ConfigOutcome::Step::Close: return CheckIoResult(outcome.code, CheckSite::ConfigClose);
     }
-    return PlainEnd();
+    return PlainEnd(EndReason::None);
 }
 
 Ending DeliveryEnding(const DeliveryOutcome& outcome) {
@@ -56,7 +56,7 @@ Ending DeliveryEnding(const DeliveryOutcome& outcome) {
         case Step::Append: return CheckIoResult(outcome.code, CheckSite::MessageAppend);
         case Step::Close: return CheckIoResult(outcome.code, CheckSite::MessageClose);
     }
-    return PlainEnd();
+    return PlainEnd(EndReason::None);
 }
 
 // What the run draws between taking its turn and its reset, kept until the reset is done: a
@@ -97,19 +97,19 @@ void DrawHeld(Console& console, const MessageFiles& files, const NodeSet& passed
 // sent. Before the first lines, the run makes sure that its reset can be made: where it cannot,
 // the run ends before anything is sent, and the next run does not send the same lines again.
 Ending SendBatch(RunState& state, const MessageFiles& messages, HeldScreen& held) {
-    if (state.Batch.entries > 0) {
+    if (state.batch.entries > 0) {
         const bool first = !held.sent;
         if (first) {
-            if (Ending e = CheckResettable(state.AnswerFile)) return e;
+            if (Ending e = CheckResettable(state.answerFile)) return e;
         }
-        if (Ending e = PauseAnswers(state.AnswerFile)) return e;
+        if (Ending e = PauseAnswers(state.answerFile)) return e;
         const DeliveryOutcome delivered =
-            DeliverBatch(messages, state.NodeTableFile, state.Batch, &state.PassedOver);
+            DeliverBatch(messages, state.nodeTableFile, state.batch, &state.passedOver);
         held.sent = true;
-        state.Batch.length = 0;
-        state.Batch.entries = 0;
+        state.batch.length = 0;
+        state.batch.entries = 0;
         if (Ending e = DeliveryEnding(delivered)) return e;
-        ShowProgress(state.NodeTableFile);
+        ShowProgress(state.nodeTableFile);
         // Every occupied node was passed over: nobody has the lines, so they stay for the run
         // after the sysop's mend.
         if (first && delivered.served == 0 && delivered.passed > 0) {
@@ -117,7 +117,7 @@ Ending SendBatch(RunState& state, const MessageFiles& messages, HeldScreen& held
             return GoOn();
         }
     }
-    WriteSentMemory(state.AnswerFile, state.Sent);
+    WriteSentMemory(state.answerFile, state.sent);
     return GoOn();
 }
 
@@ -125,39 +125,39 @@ Ending SendBatch(RunState& state, const MessageFiles& messages, HeldScreen& held
 // answer file. Draws nothing.
 Ending BroadcastAnswers(RunState& state, const HostDirectory& answerDirectory, std::string_view word,
                         const MessageFiles& messages, HeldScreen& held) {
-    if (!OpenAnswers(answerDirectory, word, state.AnswerFile)) {
+    if (!OpenAnswers(answerDirectory, word, state.answerFile)) {
         held.cannotOpen = true;
-        return PlainEnd();
+        return PlainEnd(EndReason::NoAnswerFile);
     }
-    LoadSentMemory(state.AnswerFile, state.Sent);
+    LoadSentMemory(state.answerFile, state.sent);
     bool again = false;  // a block sent before was found again
     for (;;) {
         bool found = false;
         std::uint64_t digest = 0;
-        if (Ending e = NextAnswers(state.AnswerFile, state.Answer, digest, found)) return e;
+        if (Ending e = NextAnswers(state.answerFile, state.answer, digest, found)) return e;
         if (!found) break;
-        const bool sentBefore = WasSent(state.Sent, digest);
+        const bool sentBefore = WasSent(state.sent, digest);
         again = again || sentBefore;
         if (!sentBefore) {
-            state.BroadcastMessage = ComposeBroadcast(state.Answer.SenderText, state.ConfiguredPhrase,
-                                                      state.Answer.MessageText);
+            state.broadcastMessage = ComposeBroadcast(state.answer.senderText, state.configuredPhrase,
+                                                      state.answer.messageText);
         }
-        if (MemoryFull(state.Sent) || (!sentBefore && !AddEntry(state.Batch, state.BroadcastMessage))) {
+        if (MemoryFull(state.sent) || (!sentBefore && !AddEntry(state.batch, state.broadcastMessage))) {
             if (Ending e = SendBatch(state, messages, held)) return e;
-            if (held.kept) return PlainEnd();
-            if (!sentBefore) AddEntry(state.Batch, state.BroadcastMessage);
+            if (held.kept) return PlainEnd(EndReason::AnswersKept);
+            if (!sentBefore) AddEntry(state.batch, state.broadcastMessage);
         }
-        Remember(state.Sent, digest);
+        Remember(state.sent, digest);
     }
     if (Ending e = SendBatch(state, messages, held)) return e;
-    if (held.kept) return PlainEnd();
+    if (held.kept) return PlainEnd(EndReason::AnswersKept);
     // Without an answer to send, the file is left as it is.
     if (!held.sent && !again) {
-        EndSentMemory(state.AnswerFile, state.Sent);
-        return PlainEnd();
+        EndSentMemory(state.answerFile, state.sent);
+        return PlainEnd(EndReason::NothingToSend);
     }
-    const Ending reset = ResetAnswerFile(state.AnswerFile);
-    EndSentMemory(state.AnswerFile, state.Sent);
+    const Ending reset = ResetAnswerFile(state.answerFile);
+    EndSentMemory(state.answerFile, state.sent);
     return reset;
 }
 
@@ -228,44 +228,44 @@ CommandWords CountCommandWords(int argc, const char* const* argv) {
 }
 
 Ending RunProgram(Console& console, RunState& state, const CommandWords& words) {
-    state.FileShareMode = kReadWriteDenyNone;
+    state.fileShareMode = kReadWriteDenyNone;
     if (words.count != 1) {
         ClearScreen(console);
         WriteLine(console, UsageBanner());
         WriteLine(console, RuleLine());
         WriteLine(console, Text("|13Doh not the right parameters"));
         WriteLine(console, Text("|15Please read the DOCS."));
-        return PlainEnd();
+        return PlainEnd(EndReason::Usage);
     }
     ClearScreen(console);
-    if (Ending e = ReadSettings(state.ConfiguredPhrase, state.Drives)) return e;
+    if (Ending e = ReadSettings(state.configuredPhrase, state.drives)) return e;
     EndLine(console);
     WriteLine(console, RunBanner());
     WriteLine(console, RuleLine());
     const Ending ending = RunBroadcast(console, state, words.first);
     // The turn goes with the run's work, however it ended.
-    LetRunsGo(state.NodeTableFile);
+    LetRunsGo(state.nodeTableFile);
     if (ending) return ending;
-    return PlainEnd();
+    return PlainEnd(EndReason::Sent);
 }
 
 Ending RunBroadcast(Console& console, RunState& state, std::string_view word) {
-    if (Ending e = ConfigEnding(console, ReadBbsConfig(state.FileShareMode, state.BbsConfig))) return e;
-    const BbsLayout& layout = *state.BbsConfig.layout;
-    const HostDirectory answerDirectory = ResolveDirectory(state.Drives, AnswerDirectory(state.BbsConfig));
-    const HostDirectory nodeDirectory = ResolveDirectory(state.Drives, NodeDirectory(state.BbsConfig));
-    if (!OpenNodeTable(nodeDirectory, layout.nodeRecordSize, state.FileShareMode, state.NodeTableFile)) {
-        return PlainEnd();
+    if (Ending e = ConfigEnding(console, ReadBbsConfig(state.fileShareMode, state.bbsConfig))) return e;
+    const BbsLayout& layout = *state.bbsConfig.layout;
+    const HostDirectory answerDirectory = ResolveDirectory(state.drives, AnswerDirectory(state.bbsConfig));
+    const HostDirectory nodeDirectory = ResolveDirectory(state.drives, NodeDirectory(state.bbsConfig));
+    if (!OpenNodeTable(nodeDirectory, layout.nodeRecordSize, state.fileShareMode, state.nodeTableFile)) {
+        return PlainEnd(EndReason::NoNodeTable);
     }
     // From here until the answer file is reset no other run reads or resets it.
-    AwaitTurn(state.NodeTableFile);
+    AwaitTurn(state.nodeTableFile);
     // Until the first line goes out, a request to end is honoured: here, and between the pieces
     // in which the answer file is read.
     if (int request = TerminationRequested()) return Interrupted(request);
-    const MessageFiles messages{ResolveDirectory(state.Drives, MessageDirectory(state.BbsConfig)),
+    const MessageFiles messages{ResolveDirectory(state.drives, MessageDirectory(state.bbsConfig)),
                                 layout.messagePrefix, layout.messageSuffix};
     HeldScreen held;
     const Ending ending = BroadcastAnswers(state, answerDirectory, word, messages, held);
-    if (ending.kind != Ending::Kind::Interrupted) DrawHeld(console, messages, state.PassedOver, held);
+    if (ending.kind != Ending::Kind::Interrupted) DrawHeld(console, messages, state.passedOver, held);
     return ending;
 }

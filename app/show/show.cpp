@@ -1,7 +1,8 @@
-#include "app/show.h"
+#include "app/show/show.h"
 
 #include "app/byte_name.h"
 #include "app/tool_options.h"
+#include "bbs/nodes.h"
 #include "support/cp437.h"
 #include "support/process.h"
 
@@ -68,8 +69,6 @@ void SayName(Viewer& viewer, const FollowedFile& file, std::string_view why = {}
     viewer.named = std::string(file.name.View());
 }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.file == b.file; }
-
 // FNV-1a, 64 bits: the bytes before a followed file's offset, without keeping them.
 std::uint64_t Digest(std::uint64_t digest, const std::uint8_t* bytes, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) digest = (digest ^ bytes[i]) * 0x100000001B3u;
@@ -92,7 +91,7 @@ ShowResult ShowEntriesFrom(Viewer& viewer, RecordFile& file, FollowedFile& follo
         if ((result.failure = ReadBytesAt(file, followed.offset, stored, want, got)) != kIoOk || got == 0) break;
         CountedString entry;
         entry.length = stored[0];
-        if (got < 1u + entry.length) {
+        if (EntryEnd(0, stored[0]) > got) {
             result.damaged = true;
             result.damagedAt = followed.offset;
             result.claimed = entry.length;
@@ -101,7 +100,7 @@ ShowResult ShowEntriesFrom(Viewer& viewer, RecordFile& file, FollowedFile& follo
         }
         for (std::uint32_t i = 0; i < entry.length; ++i) entry.text[i] = static_cast<char>(stored[1 + i]);
         if (viewer.named != followed.name.View()) SayName(viewer, followed);
-        followed.offset += 1u + entry.length;
+        followed.offset = EntryEnd(followed.offset, stored[0]);
         followed.digest = Digest(followed.digest, stored, 1u + entry.length);
         ++followed.entries;
         ++result.entries;
@@ -247,9 +246,9 @@ void ShowNewEntries(Viewer& viewer, FollowedFile& followed) {
     // A file read before but now another one, or shorter than the offset reached, is read
     // from its start; so is one that appears where there was none. A file system may give a new
     // file the number of one deleted: a file that changed at all must still hold the bytes shown.
-    const bool shorter = followed.present && SameFile(file.opened, followed.identity) && file.opened.size < followed.offset;
+    const bool shorter = followed.present && file.opened.SameFileAs(followed.identity) && file.opened.size < followed.offset;
     const bool another = followed.seen && !shorter &&
-                         (!SameFile(file.opened, followed.identity) ||
+                         (!file.opened.SameFileAs(followed.identity) ||
                           (!(file.opened == followed.identity) && !SameBytesShown(file, followed)));
     if (!followed.present || another || shorter) {
         SayName(viewer, followed, shorter ? " was cut short" : followed.seen ? " was created again" : "");

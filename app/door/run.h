@@ -5,25 +5,25 @@
 
 #include <string_view>
 
-#include "app/answers.h"
-#include "app/ending.h"
+#include "app/door/answers.h"
+#include "app/door/ending.h"
 #include "bbs/config.h"
 #include "bbs/nodes.h"
 #include "support/console.h"
 
 // What the run keeps from one step to the next, from start to exit.
 struct RunState {
-    OpenMode FileShareMode = 0;  // read-write, deny-none from the start of the run on
-    CountedString ConfiguredPhrase;
-    DriveMap Drives;  // the DOS drives, when the BBS runs in an emulator
-    BbsConfigRecord BbsConfig;
-    NodeTable NodeTableFile;  // stays open until the process ends
-    AnswerReader AnswerFile;
-    Answers Answer;  // of the block being sent
-    CountedString BroadcastMessage;
-    EntryBatch Batch;     // the lines not yet sent, in their order
-    SentMemory Sent;      // what this run and the last one sent of the answer file
-    NodeSet PassedOver;  // nodes whose message file could be neither opened nor created
+    OpenMode fileShareMode = 0;  // read-write, deny-none from the start of the run on
+    CountedString configuredPhrase;
+    DriveMap drives;  // the DOS drives, when the BBS runs in an emulator
+    BbsConfigRecord bbsConfig;
+    NodeTable nodeTableFile;  // stays open until the process ends
+    AnswerReader answerFile;
+    Answers answer;  // of the block being sent
+    CountedString broadcastMessage;
+    EntryBatch batch;     // the lines not yet sent, in their order
+    SentMemory sent;      // what this run and the last one sent of the answer file
+    NodeSet passedOver;  // nodes whose message file could be neither opened nor created
 };
 
 // The words of the command line behind the program's name: runs of characters above 0x20.

@@ -1,4 +1,4 @@
-#include "app/answers.h"
+#include "app/door/answers.h"
 
 #include "support/process.h"
 

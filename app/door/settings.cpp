@@ -1,10 +1,11 @@
-#include "app/settings.h"
+#include "app/door/settings.h"
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view SkipBlanks(std::string_view s) {
+// The text without the blanks at either end.
+std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
@@ -21,11 +22,11 @@ bool StartsWithWord(std::string_view s, std::string_view word) {
 }  // namespace
 
 bool ReadDriveLine(std::string_view line, DriveMap& drives) {
-    line = SkipBlanks(line);
+    line = TrimBlanks(line);
     if (!StartsWithWord(line, "drive")) return false;
-    line = SkipBlanks(Slice(line, 5));
+    line = TrimBlanks(Slice(line, 5));
     if (line.size() < 3 || line[1] != ':' || !IsBlank(line[2])) return false;
-    return MapDrive(drives, line[0], SkipBlanks(Slice(line, 3)));
+    return MapDrive(drives, line[0], TrimBlanks(Slice(line, 3)));
 }
 
 Ending ReadSettings(CountedString& phrase, DriveMap& drives) {

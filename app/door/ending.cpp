@@ -1,4 +1,4 @@
-#include "app/ending.h"
+#include "app/door/ending.h"
 
 RuntimeErrorReport FormatRuntimeError(IoErrorCode code, CheckSite site) {
     RuntimeErrorReport report{};

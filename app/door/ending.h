@@ -39,10 +39,23 @@ enum class CheckSite : std::uint32_t {
     AnswerCreate = 30,         // creating it again empty
 };
 
+// Why a run ended plainly, as a value that a tool taking the run's steps can switch on.
+enum class EndReason : std::uint8_t {
+    None,           // not a plain ending
+    Usage,          // not exactly one word on the command line
+    NoConfig,       // the BBS's configuration file is not there
+    NoNodeTable,    // the node table cannot be opened
+    NoAnswerFile,   // the answer file cannot be opened
+    NothingToSend,  // no answer that was not sent before: the answer file is left as it is
+    AnswersKept,    // no occupied node took the answers: the answer file is kept
+    Sent,           // the answers went out and the answer file was reset
+};
+
 struct Ending {
     // Interrupted: a request to end the process came before the run touched the BBS's files.
     enum class Kind : std::uint8_t { GoOn, Plain, Report, Interrupted };
     Kind kind = Kind::GoOn;
+    EndReason reason = EndReason::None;  // for a plain ending
     std::int32_t status = 0;  // the exit status; for a report, the failure's code; else the request
     CheckSite site = CheckSite::None;
 
@@ -50,14 +63,14 @@ struct Ending {
 };
 
 inline constexpr Ending GoOn() { return {}; }
-inline constexpr Ending PlainEnd() { return {Ending::Kind::Plain, 0, CheckSite::None}; }
+inline constexpr Ending PlainEnd(EndReason reason) { return {Ending::Kind::Plain, reason, 0, CheckSite::None}; }
 inline constexpr Ending Interrupted(int request) {
-    return {Ending::Kind::Interrupted, request, CheckSite::None};
+    return {Ending::Kind::Interrupted, EndReason::None, request, CheckSite::None};
 }
 // Goes on after success; otherwise the fatal report of the failure, found at this site.
 inline constexpr Ending CheckIoResult(IoErrorCode outcome, CheckSite site) {
     if (outcome == kIoOk) return GoOn();
-    return {Ending::Kind::Report, outcome, site};
+    return {Ending::Kind::Report, EndReason::None, outcome, site};
 }
 
 // "Runtime error <code> at <site, 8 hex digits> TID=1." and CR LF.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/check.h"
+#include "app/check/check.h"
 #include "app/tool_options.h"
 #include "support/process.h"
 

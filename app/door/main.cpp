@@ -1,6 +1,6 @@
 // yellix WORD: broadcasts the answers in the answer file "YLLIX" WORD ".ASW" to every occupied
 // node of the BBS, then empties the answer file.
-#include "app/run.h"
+#include "app/door/run.h"
 #include "app/tool_options.h"
 #include "support/process.h"
 

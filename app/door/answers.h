@@ -5,13 +5,13 @@
 
 #include <string_view>
 
-#include "app/ending.h"
+#include "app/door/ending.h"
 #include "bbs/dos_paths.h"
 #include "support/console.h"
 
 struct Answers {
-    CountedString SenderText;   // the block's line 1 from its 7th character on
-    CountedString MessageText;  // the block's line 4 from its 8th character on
+    CountedString senderText;   // the block's line 1 from its 7th character on
+    CountedString messageText;  // the block's line 4 from its 8th character on
 };
 
 // The answer file is read only to be reset, so every open of it refuses a link at its name: a link

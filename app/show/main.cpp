@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/show.h"
+#include "app/show/show.h"
 #include "app/tool_options.h"
 #include "support/cp437.h"
 #include "support/process.h"
