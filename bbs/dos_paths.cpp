@@ -95,39 +95,35 @@ bool MapDrive(DriveMap& map, char letter, std::string_view root) {
     return true;
 }
 
-HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored) {
-    HostDirectory host;
-    const std::string_view path = stored.View();
-    if (map.count == 0) {
-        host.path = stored;
-        return host;
-    }
-    host.mapped = true;
-    const DrivePart part = DrivePartOf(path);
+namespace {
+
+// Where a stored path starts: a drive's root, or the current directory with how far ".." may climb
+// from it (-1: off every mapped drive, where no root bounds it). False where it starts on a drive
+// that no mapping names.
+bool StartOfPath(const DriveMap& map, const DrivePart& part, HostDirectory& host, int& climbable) {
     const bool hasDrive = part.letter != 0;
-    const std::string_view rest = Slice(path, part.restAt);
-    const bool rooted = part.rooted;
     const DriveMapping* drive = hasDrive ? MappingFor(map, part.letter) : nullptr;
-    if (hasDrive && !drive) return Unreachable();
-    // Where the path starts: a drive's root, or the current directory with how far ".." may climb
-    // from it (-1: off every mapped drive, where no root bounds it).
-    int climbable = 0;
-    if (hasDrive && rooted) {
+    if (hasDrive && !drive) return false;
+    climbable = 0;
+    if (hasDrive && part.rooted) {
         host.path = RootDirectory(*drive);
-    } else {
-        const CurrentDrive current = FindCurrentDrive(map);
-        if (rooted) {
-            if (!current.mapping) return Unreachable();
-            host.path = RootDirectory(*current.mapping);
-        } else if (hasDrive && drive != current.mapping) {
-            host.path = RootDirectory(*drive);  // DOS starts each other drive at its root
-        } else {
-            climbable = current.mapping ? current.depth : -1;
-        }
+        return true;
     }
-    if (host.path.length > 0 && host.path.text[host.path.length - 1] != '/') Append(host.path, "/");
-    // The directories of the rest, "." and ".." taken out; the part after the last separator is
-    // the stem of the names in it.
+    const CurrentDrive current = FindCurrentDrive(map);
+    if (part.rooted) {
+        if (!current.mapping) return false;
+        host.path = RootDirectory(*current.mapping);
+    } else if (hasDrive && drive != current.mapping) {
+        host.path = RootDirectory(*drive);  // DOS starts each other drive at its root
+    } else {
+        climbable = current.mapping ? current.depth : -1;
+    }
+    return true;
+}
+
+// The directories of the rest, "." and ".." taken out, and down into them; the part after the
+// last separator is the stem of the names in it. False where the rest leads off the drives.
+bool WalkRest(HostDirectory& host, std::string_view rest, int climbable) {
     std::string_view parts[kMaxLength / 2 + 1];
     int count = 0;
     int climbed = 0;
@@ -136,7 +132,7 @@ HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored)
         std::size_t end = at;
         while (end < rest.size() && !IsSeparator(rest[end])) ++end;
         const std::string_view part = Slice(rest, at, end - at);
-        if (part.find(':') != std::string_view::npos) return Unreachable();
+        if (part.find(':') != std::string_view::npos) return false;
         if (end == rest.size()) {
             host.stem = Text(part);
             break;
@@ -148,12 +144,29 @@ HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored)
         } else if (count > 0) {
             --count;
         } else if (climbable < 0) {
-            return Unreachable();
+            return false;
         } else if (climbed < climbable) {
             ++climbed;
         }  // at the drive's root ".." stays there
     }
-    if (!Descend(host, climbed, parts, count)) return Unreachable();
+    return Descend(host, climbed, parts, count);
+}
+
+}  // namespace
+
+HostDirectory ResolveDirectory(const DriveMap& map, const CountedString& stored) {
+    HostDirectory host;
+    const std::string_view path = stored.View();
+    if (map.count == 0) {
+        host.path = stored;
+        return host;
+    }
+    host.mapped = true;
+    const DrivePart part = DrivePartOf(path);
+    int climbable = 0;
+    if (!StartOfPath(map, part, host, climbable)) return Unreachable();
+    if (host.path.length > 0 && host.path.text[host.path.length - 1] != '/') Append(host.path, "/");
+    if (!WalkRest(host, Slice(path, part.restAt), climbable)) return Unreachable();
     return host;
 }
 

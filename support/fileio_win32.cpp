@@ -3,7 +3,7 @@
 // refused with ERROR_INVALID_PARAMETER rather than granted silently, as on every platform.
 // Failures carry the system's own error numbers (2, 3, 5, 32, 112 ...). Names are handed over
 // as stored: the system resolves drive letters and letter case itself.
-#include <windows.h>
+#include "support/syscalls_win32.h"
 
 #include "support/fileio_platform.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 HANDLE Native(FileHandle handle) { return reinterpret_cast<HANDLE>(handle.native); }
 
-IoErrorCode LastError() { return CodeFromSystemError(static_cast<int>(GetLastError())); }
+IoErrorCode LastError() { return CodeFromSystemError(static_cast<int>(win::GetLastError())); }
 
 DWORD Access(OpenMode mode) {
     switch (mode & kAccessMask) {
@@ -52,7 +52,7 @@ constexpr DWORD kLinkRefused = ERROR_CANT_RESOLVE_FILENAME;
 
 HANDLE OpenAs(const char* name, const OpenRequest& request, DWORD disposition) {
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (FollowsNoLink(request) ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    return CreateFileA(name, Access(request.mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    return win::CreateFileA(name, Access(request.mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        disposition, flags, nullptr);
 }
 
@@ -63,11 +63,11 @@ HANDLE OpenAs(const char* name, const OpenRequest& request, DWORD disposition) {
 HANDLE OpenOrCreate(const char* name, const OpenRequest& request) {
     if (!FollowsNoLink(request)) return OpenAs(name, request, OPEN_ALWAYS);
     HANDLE file = OpenAs(name, request, OPEN_EXISTING);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) return file;
+    if (file != INVALID_HANDLE_VALUE || win::GetLastError() != ERROR_FILE_NOT_FOUND) return file;
     file = OpenAs(name, request, CREATE_NEW);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    if (file != INVALID_HANDLE_VALUE || win::GetLastError() != ERROR_FILE_EXISTS) return file;
     file = OpenAs(name, request, OPEN_EXISTING);  // another opener made it just now
-    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(kLinkRefused);
+    if (file == INVALID_HANDLE_VALUE && win::GetLastError() == ERROR_FILE_NOT_FOUND) win::SetLastError(kLinkRefused);
     return file;
 }
 
@@ -79,7 +79,7 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     const HANDLE file = request.creation == Creation::CreateIfAbsent ? OpenOrCreate(name, request)
                                                                      : OpenAs(name, request, Disposition(request.creation));
     if (file == INVALID_HANDLE_VALUE) {
-        const bool taken = request.creation == Creation::CreateNew && GetLastError() == ERROR_FILE_EXISTS;
+        const bool taken = request.creation == Creation::CreateNew && win::GetLastError() == ERROR_FILE_EXISTS;
         return taken ? kIoNameTaken : LastError();
     }
     if (request.creation == Creation::CreateNew || request.listed == Listed::Regular) {
@@ -93,15 +93,15 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
     // A directory never opens here (error 5); a device or a pipe opens, and is refused.
     BY_HANDLE_FILE_INFORMATION information{};
     DWORD refusal = 0;
-    if (GetFileType(file) != FILE_TYPE_DISK) {
+    if (win::GetFileType(file) != FILE_TYPE_DISK) {
         refusal = ERROR_ACCESS_DENIED;
-    } else if (!GetFileInformationByHandle(file, &information)) {
-        refusal = GetLastError();
+    } else if (!win::GetFileInformationByHandle(file, &information)) {
+        refusal = win::GetLastError();
     } else if (FollowsNoLink(request) && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         refusal = kLinkRefused;
     }
     if (refusal != 0) {
-        CloseHandle(file);
+        win::CloseHandle(file);
         return CodeFromSystemError(static_cast<int>(refusal));
     }
     handle.native = reinterpret_cast<std::intptr_t>(file);
@@ -118,7 +118,7 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
 
 IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std::uint32_t& got) {
     DWORD n = 0;
-    const BOOL done = ReadFile(Native(handle), buffer, size, &n, nullptr);
+    const BOOL done = win::ReadFile(Native(handle), buffer, size, &n, nullptr);
     got = done ? n : 0;
     return done ? kIoOk : LastError();
 }
@@ -130,8 +130,8 @@ IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, 
     while (got < size) {
         OVERLAPPED at = At(offset + got);
         DWORD n = 0;
-        if (!ReadFile(Native(handle), bytes + got, size - got, &n, &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) break;
+        if (!win::ReadFile(Native(handle), bytes + got, size - got, &n, &at)) {
+            if (win::GetLastError() == ERROR_HANDLE_EOF) break;
             return LastError();
         }
         if (n == 0) break;
@@ -143,7 +143,7 @@ IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, 
 IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(size);
-    if (!SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) || !SetEndOfFile(Native(handle))) {
+    if (!win::SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) || !win::SetEndOfFile(Native(handle))) {
         return LastError();
     }
     return kIoOk;
@@ -152,12 +152,12 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
 IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) ? kIoOk : LastError();
+    return win::SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN) ? kIoOk : LastError();
 }
 
 IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
     LARGE_INTEGER length{};
-    if (!GetFileSizeEx(Native(handle), &length)) return LastError();
+    if (!win::GetFileSizeEx(Native(handle), &length)) return LastError();
     size = static_cast<std::uint64_t>(length.QuadPart);
     return kIoOk;
 }
@@ -165,16 +165,16 @@ IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
 // A read-only file is deleted as on POSIX, where only the directory decides: its read-only
 // attribute is taken off first, and put back where the delete fails all the same.
 IoErrorCode SystemErase(const char* name) {
-    if (DeleteFileA(name)) return kIoOk;
+    if (win::DeleteFileA(name)) return kIoOk;
     const IoErrorCode refused = LastError();
-    const DWORD attributes = GetFileAttributesA(name);
+    const DWORD attributes = win::GetFileAttributesA(name);
     if (refused != CodeFromSystemError(ERROR_ACCESS_DENIED) || attributes == INVALID_FILE_ATTRIBUTES ||
-        !(attributes & FILE_ATTRIBUTE_READONLY) || !SetFileAttributesA(name, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        !(attributes & FILE_ATTRIBUTE_READONLY) || !win::SetFileAttributesA(name, attributes & ~FILE_ATTRIBUTE_READONLY)) {
         return refused;
     }
-    if (DeleteFileA(name)) return kIoOk;
+    if (win::DeleteFileA(name)) return kIoOk;
     const IoErrorCode failed = LastError();
-    SetFileAttributesA(name, attributes);
+    win::SetFileAttributesA(name, attributes);
     return failed;
 }
 
@@ -183,7 +183,7 @@ IoErrorCode SystemErase(const char* name) {
 bool PartialEntryStart(FileHandle handle, std::uint32_t landed, std::uint64_t& start) {
     LARGE_INTEGER position{};
     std::uint64_t size = 0;
-    if (!SetFilePointerEx(Native(handle), LARGE_INTEGER{}, &position, FILE_CURRENT) ||
+    if (!win::SetFilePointerEx(Native(handle), LARGE_INTEGER{}, &position, FILE_CURRENT) ||
         SystemSize(handle, size) != kIoOk) {
         return false;
     }
@@ -206,7 +206,7 @@ IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t coun
         atTheEnd.OffsetHigh = 0xFFFFFFFF;
         DWORD n = 0;
         // The error is read only where the write failed: after one that succeeded it is stale.
-        const BOOL written = WriteFile(Native(handle), bytes + done, count - done, &n, &atTheEnd);
+        const BOOL written = win::WriteFile(Native(handle), bytes + done, count - done, &n, &atTheEnd);
         if (!written || n == 0) {
             const IoErrorCode code = written ? CodeFromSystemError(ERROR_DISK_FULL) : LastError();
             std::uint64_t start = 0;
@@ -223,8 +223,8 @@ namespace {
 // One try for a lock of the bytes, exclusive or shared; false where another holds it.
 bool TryLockOnce(FileHandle handle, std::uint64_t offset, std::uint32_t length, DWORD kind, IoErrorCode& code) {
     OVERLAPPED at = At(offset);
-    const bool taken = LockFileEx(Native(handle), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at) != 0;
-    const DWORD error = taken ? 0 : GetLastError();
+    const bool taken = win::LockFileEx(Native(handle), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at) != 0;
+    const DWORD error = taken ? 0 : win::GetLastError();
     code = taken || error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? kIoOk
                                                                                : CodeFromSystemError(static_cast<int>(error));
     return taken;
@@ -246,7 +246,7 @@ IoErrorCode SystemTryLockWhole(FileHandle, bool& taken) {
 
 IoErrorCode SystemUnlock(FileHandle handle, std::uint64_t offset, std::uint32_t length) {
     OVERLAPPED at = At(offset);
-    return UnlockFileEx(Native(handle), 0, length, 0, &at) ? kIoOk : LastError();
+    return win::UnlockFileEx(Native(handle), 0, length, 0, &at) ? kIoOk : LastError();
 }
 
 // Windows has no look at a lock: the bytes are locked and let go at once, exclusively and then,
@@ -265,7 +265,7 @@ IoErrorCode SystemLockSeen(FileHandle handle, std::uint64_t offset, std::uint32_
 }
 
 IoErrorCode SystemClose(FileHandle handle) {
-    return CloseHandle(Native(handle)) ? kIoOk : LastError();
+    return win::CloseHandle(Native(handle)) ? kIoOk : LastError();
 }
 
 IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void* context) {
@@ -276,7 +276,7 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
     pattern[n++] = '*';
     pattern[n] = '\0';
     WIN32_FIND_DATAA entry{};
-    const HANDLE search = FindFirstFileA(pattern, &entry);
+    const HANDLE search = win::FindFirstFileA(pattern, &entry);
     if (search == INVALID_HANDLE_VALUE) return LastError();
     for (;;) {
         // Reparse points (links) and devices are for the open to judge; an entry with neither, nor
@@ -285,21 +285,21 @@ IoErrorCode SystemListDirectory(const char* directory, EntryVisitor visit, void*
         const EntryKind kind = (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ? EntryKind::Unknown
                                : (attributes & FILE_ATTRIBUTE_DIRECTORY)                             ? EntryKind::Other
                                                                                                      : EntryKind::Regular;
-        if (!visit(context, entry.cFileName, kind) || !FindNextFileA(search, &entry)) break;
+        if (!visit(context, entry.cFileName, kind) || !win::FindNextFileA(search, &entry)) break;
     }
-    FindClose(search);
+    win::FindClose(search);
     return kIoOk;
 }
 
 IoErrorCode SystemIdentityOf(const char* name, FileIdentity& identity) {
     // No access asked: only the file's information is read, and a directory opens for that.
-    const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE file = win::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     BY_HANDLE_FILE_INFORMATION information{};
-    const BOOL known = GetFileInformationByHandle(file, &information);
+    const BOOL known = win::GetFileInformationByHandle(file, &information);
     const IoErrorCode code = known ? kIoOk : LastError();
-    CloseHandle(file);
+    win::CloseHandle(file);
     if (known) {
         identity = {information.dwVolumeSerialNumber,
                     (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow, 0};
@@ -311,16 +311,16 @@ IoErrorCode SystemLinkAt(const char* name, bool& isLink, char* target, int size)
     // The attributes of the name itself: a link is not followed here.
     isLink = false;
     if (size > 0) target[0] = '\0';
-    const DWORD attributes = GetFileAttributesA(name);
+    const DWORD attributes = win::GetFileAttributesA(name);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (!isLink || size <= 0) return kIoOk;
     // Where it leads, as the system resolves it; nothing where it leads to nothing.
-    const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE file = win::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return kIoOk;
-    const DWORD n = GetFinalPathNameByHandleA(file, target, static_cast<DWORD>(size), FILE_NAME_NORMALIZED);
-    CloseHandle(file);
+    const DWORD n = win::GetFinalPathNameByHandleA(file, target, static_cast<DWORD>(size), FILE_NAME_NORMALIZED);
+    win::CloseHandle(file);
     const int skip = n >= 4 && n < static_cast<DWORD>(size) && target[0] == '\\' && target[1] == '\\' &&
                      target[2] == '?' && target[3] == '\\' ? 4 : 0;
     int i = 0;
@@ -339,9 +339,9 @@ IoErrorCode SystemListDirectoryKeepingTimes(const char* directory, EntryVisitor 
 
 IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& absent) {
     absent = false;
-    const DWORD attributes = GetFileAttributesA(name);
+    const DWORD attributes = win::GetFileAttributesA(name);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
+        if (win::GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
         absent = true;
         return kIoOk;
     }
@@ -360,18 +360,18 @@ IoErrorCode SystemMayCreate(const char* name) {
     DirectoryPart part;
     DirectoryOfName(name, part);
     const char* const directory = part.text;
-    const DWORD attributes = GetFileAttributesA(directory);
+    const DWORD attributes = win::GetFileAttributesA(directory);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return CodeFromSystemError(ERROR_PATH_NOT_FOUND);
-    const HANDLE handle = CreateFileA(directory, FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE handle = win::CreateFileA(directory, FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
-    CloseHandle(handle);
+    win::CloseHandle(handle);
     return kIoOk;
 }
 
 void SystemErrorText(int systemError, char* text, int size) {
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+    DWORD n = win::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              static_cast<DWORD>(systemError), 0, text, static_cast<DWORD>(size), nullptr);
     // The system ends its words with a full stop and CR LF; the report puts them in a line of its own.
     while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;

@@ -1,7 +1,7 @@
 // The listing on Windows: the console that standard output is, written through the classic
 // console API where its cursor stands; the console wraps and scrolls its buffer itself, and
 // takes back the attributes it had at the start.
-#include <windows.h>
+#include "support/syscalls_win32.h"
 
 #include "support/cp437.h"
 #include "support/listing.h"
@@ -25,7 +25,7 @@ public:
             glyphs[n++] = static_cast<wchar_t>(Cp437Glyph(static_cast<std::uint8_t>(c)));
         }
         Put(glyphs, n, current);
-        SetConsoleTextAttribute(out_, own_);
+        win::SetConsoleTextAttribute(out_, own_);
     }
 
     // In the console's own attributes, so that a line scrolled in takes them, as after any listing.
@@ -33,14 +33,14 @@ public:
 
     // Every console call above is on the screen when it returns.
     void Flush() override {}
-    void Finish() override { SetConsoleTextAttribute(out_, own_); }
+    void Finish() override { win::SetConsoleTextAttribute(out_, own_); }
 
 private:
     void Put(const wchar_t* glyphs, int count, WORD attribute) {
         if (count == 0) return;
-        SetConsoleTextAttribute(out_, attribute);
+        win::SetConsoleTextAttribute(out_, attribute);
         DWORD written = 0;
-        WriteConsoleW(out_, glyphs, static_cast<DWORD>(count), &written, nullptr);
+        win::WriteConsoleW(out_, glyphs, static_cast<DWORD>(count), &written, nullptr);
     }
 
     HANDLE out_;
@@ -50,9 +50,9 @@ private:
 }  // namespace
 
 Listing* StandardOutputListing() {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE out = win::GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (out == nullptr || out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info)) return nullptr;
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || !win::GetConsoleScreenBufferInfo(out, &info)) return nullptr;
     static ConsoleListing listing(out, info.wAttributes);
     return &listing;
 }

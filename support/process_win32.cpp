@@ -3,7 +3,7 @@
 // requests after which the system ends the process anyway it waits, a bounded time, for the run
 // to be past its file work. A process started with Ctrl-C ignored is never told of one: the
 // system keeps that setting for the process, so it stays ignored here too.
-#include <windows.h>
+#include "support/syscalls_win32.h"
 
 #include <atomic>
 
@@ -18,7 +18,7 @@ BOOL WINAPI NoteRequest(DWORD event) {
     requested.compare_exchange_strong(expected, static_cast<int>(event) + 1);
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         // The system ends the process when this returns; a run takes milliseconds.
-        Sleep(3000);
+        win::Sleep(3000);
     }
     return TRUE;
 }
@@ -27,13 +27,13 @@ BOOL WINAPI NoteRequest(DWORD event) {
 
 void PrepareProcess() {
     // No system error boxes: a failure is the run's own to report.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    SetConsoleCtrlHandler(NoteRequest, TRUE);
+    win::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    win::SetConsoleCtrlHandler(NoteRequest, TRUE);
 }
 
 void EndAtOnceWhenAsked() {
     // Without the handler the system's own ends the process, as for any console program.
-    SetConsoleCtrlHandler(NoteRequest, FALSE);
+    win::SetConsoleCtrlHandler(NoteRequest, FALSE);
     if (requested.load() != 0) EndAsRequested(requested.load());
 }
 
@@ -41,18 +41,18 @@ int TerminationRequested() { return requested.load(); }
 
 void EndAsRequested(int /*request*/) {
     // The status Windows gives a process ended by Ctrl-C.
-    ExitProcess(static_cast<UINT>(0xC000013AL));
+    win::ExitProcess(static_cast<UINT>(0xC000013AL));
 }
 
-void PauseBriefly(std::uint32_t milliseconds) { Sleep(milliseconds); }
+void PauseBriefly(std::uint32_t milliseconds) { win::Sleep(milliseconds); }
 
-std::uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
+std::uint64_t MonotonicMilliseconds() { return win::GetTickCount64(); }
 
 void WriteStandardError(const char* text, int length) {
     DWORD written = 0;
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    const HANDLE error = win::GetStdHandle(STD_ERROR_HANDLE);
     if (error != nullptr && error != INVALID_HANDLE_VALUE) {
-        WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
+        win::WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
     }
 }
 
@@ -66,9 +66,9 @@ bool WriteConsoleText(HANDLE console, const char* text, std::size_t length) {
     while (length > 0) {
         std::size_t n = length < kPiece ? length : kPiece;
         while (n < length && n > 1 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-        const int count = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), wide, static_cast<int>(kPiece));
+        const int count = win::MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), wide, static_cast<int>(kPiece));
         DWORD written = 0;
-        if (count <= 0 || !WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr)) return false;
+        if (count <= 0 || !win::WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr)) return false;
         text += n;
         length -= n;
     }
@@ -79,16 +79,16 @@ bool WriteConsoleText(HANDLE console, const char* text, std::size_t length) {
 
 bool WriteStandardOutput(const char* text, std::size_t length) {
     DWORD written = 0;
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE output = win::GetStdHandle(STD_OUTPUT_HANDLE);
     if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
     DWORD mode = 0;
-    if (GetConsoleMode(output, &mode)) return WriteConsoleText(output, text, length);
-    return length == 0 || (WriteFile(output, text, static_cast<DWORD>(length), &written, nullptr) && written > 0);
+    if (win::GetConsoleMode(output, &mode)) return WriteConsoleText(output, text, length);
+    return length == 0 || (win::WriteFile(output, text, static_cast<DWORD>(length), &written, nullptr) && written > 0);
 }
 
 bool StandardOutputIsTerminal() {
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    return win::GetConsoleMode(win::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 // The classic console takes colours as attributes, not as escape sequences.

@@ -1,7 +1,7 @@
 // The terminal on Windows: the process's console screen buffer ("CONOUT$", whatever standard
 // output is), drawn through the classic console API in PC attributes, with code page 437 glyphs
 // written as Unicode from the program's own table. No console draws nothing.
-#include <windows.h>
+#include "support/syscalls_win32.h"
 
 #include "support/cp437.h"
 #include "support/terminal.h"
@@ -11,15 +11,15 @@ namespace {
 class ConsoleTerminal final : public Terminal {
 public:
     ConsoleTerminal()
-        : out_(CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        : out_(win::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, 0, nullptr)) {
         CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (Present() && GetConsoleScreenBufferInfo(out_, &info)) own_ = info.wAttributes;
+        if (Present() && win::GetConsoleScreenBufferInfo(out_, &info)) own_ = info.wAttributes;
     }
 
     void Size(int& columns, int& rows) override {
         CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (Present() && GetConsoleScreenBufferInfo(out_, &info)) {
+        if (Present() && win::GetConsoleScreenBufferInfo(out_, &info)) {
             columns = info.srWindow.Right - info.srWindow.Left + 1;
             rows = info.srWindow.Bottom - info.srWindow.Top + 1;
             top_ = info.srWindow.Top;
@@ -34,8 +34,8 @@ public:
         CONSOLE_SCREEN_BUFFER_INFO info{};
         WORD attribute = 7;
         DWORD read = 0;
-        if (Present() && GetConsoleScreenBufferInfo(out_, &info) &&
-            !ReadConsoleOutputAttribute(out_, &attribute, 1, info.dwCursorPosition, &read)) {
+        if (Present() && win::GetConsoleScreenBufferInfo(out_, &info) &&
+            !win::ReadConsoleOutputAttribute(out_, &attribute, 1, info.dwCursorPosition, &read)) {
             attribute = info.wAttributes;
         }
         return static_cast<std::uint8_t>(attribute);
@@ -45,7 +45,7 @@ public:
         row = 0;
         column = 0;
         CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (Present() && GetConsoleScreenBufferInfo(out_, &info)) {
+        if (Present() && win::GetConsoleScreenBufferInfo(out_, &info)) {
             row = info.dwCursorPosition.Y - top_;
             column = info.dwCursorPosition.X - left_;
         }
@@ -55,8 +55,8 @@ public:
     // sets its own.
     void SetCursor(int row, int column, std::uint8_t) override {
         if (!Present()) return;
-        SetConsoleCursorPosition(out_, At(row, column));
-        SetConsoleTextAttribute(out_, own_);
+        win::SetConsoleCursorPosition(out_, At(row, column));
+        win::SetConsoleTextAttribute(out_, own_);
     }
 
     void Draw(int row, int column, std::uint8_t attribute, const std::uint8_t* chars, int count) override {
@@ -64,10 +64,10 @@ public:
         wchar_t glyphs[256];
         int n = 0;
         for (int i = 0; i < count && n < 256; ++i) glyphs[n++] = static_cast<wchar_t>(Cp437Glyph(chars[i]));
-        SetConsoleCursorPosition(out_, At(row, column));
-        SetConsoleTextAttribute(out_, attribute);
+        win::SetConsoleCursorPosition(out_, At(row, column));
+        win::SetConsoleTextAttribute(out_, attribute);
         DWORD written = 0;
-        WriteConsoleW(out_, glyphs, static_cast<DWORD>(n), &written, nullptr);
+        win::WriteConsoleW(out_, glyphs, static_cast<DWORD>(n), &written, nullptr);
     }
 
     void ScrollUp(int lines, std::uint8_t attribute) override {
@@ -78,19 +78,19 @@ public:
         if (lines >= rows_) {
             const DWORD cells = static_cast<DWORD>(columns_) * static_cast<DWORD>(rows_);
             DWORD done = 0;
-            FillConsoleOutputCharacterW(out_, L' ', cells, At(0, 0), &done);
-            FillConsoleOutputAttribute(out_, attribute, cells, At(0, 0), &done);
+            win::FillConsoleOutputCharacterW(out_, L' ', cells, At(0, 0), &done);
+            win::FillConsoleOutputAttribute(out_, attribute, cells, At(0, 0), &done);
             return;
         }
         const SMALL_RECT window{static_cast<SHORT>(left_), static_cast<SHORT>(top_),
                                 static_cast<SHORT>(left_ + columns_ - 1), static_cast<SHORT>(top_ + rows_ - 1)};
-        ScrollConsoleScreenBufferW(out_, &window, &window, At(-lines, 0), &blank);
+        win::ScrollConsoleScreenBufferW(out_, &window, &window, At(-lines, 0), &blank);
     }
 
     void Bell() override {
         if (!Present()) return;
         DWORD written = 0;
-        WriteConsoleW(out_, L"\a", 1, &written, nullptr);
+        win::WriteConsoleW(out_, L"\a", 1, &written, nullptr);
     }
 
     // Every console call above is on the screen when it returns.

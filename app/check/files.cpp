@@ -2,6 +2,8 @@
 // mapping cannot reach.
 #include "app/check/parts.h"
 
+#include <optional>
+
 namespace checking {
 
 
@@ -88,6 +90,35 @@ void CheckDirectoryParts(Writer& out, std::string_view what, std::string_view pa
 }
 
 
+namespace {
+
+constexpr const char* kMendPath = "mend the path in RENEGADE.DAT (the BBS's configuration program sets it)";
+
+// Why the drive a stored path names is out of reach, if it is; else the words for it in a reason
+// ("on drive C: (/bbs)").
+std::optional<Unreached> DriveUnreachable(const DriveMap& drives, char first, std::string& drive) {
+    const std::string letter(1, first);
+    const DriveMapping* mapping = MappingOf(drives, first);
+    if (mapping == nullptr) {
+        return Unreached{"it is on drive " + letter + ":, which no \"drive\" line of yellix.cfg maps",
+                         "add a line \"drive " + letter + ": DIRECTORY\" to yellix.cfg, DIRECTORY the host directory that the "
+                         "BBS's drive " + letter + ": stands for"};
+    }
+    const std::string host = mapping->root.length ? std::string(mapping->root.View()) : "/";
+    drive = " on drive " + letter + ": (" + Shown(host) + ")";
+    if (!Listable(host)) {
+        return Unreached{"drive " + letter + ": (" + Shown(host) + ") cannot be listed" +
+                             (HasControlByte(host) ? ": its \"drive\" line holds a control byte" : ""),
+                         "mend the \"drive " + letter + ":\" line of yellix.cfg: it must name a directory the door's user can list"};
+    }
+    return std::nullopt;
+}
+
+Unreached DirectoryUnreachable(const DriveMap& drives, std::string_view path, std::size_t from, std::string reached,
+                               const std::string& drive);
+
+}  // namespace
+
 // The stored path's drive part ("C:", "\", "C:\", or nothing) is resolved by the run's own code;
 // then the path cut at each separator after it, up to the first part that no directory matches.
 Unreached WhyUnreachable(const DriveMap& drives, const CountedString& stored) {
@@ -95,34 +126,30 @@ Unreached WhyUnreachable(const DriveMap& drives, const CountedString& stored) {
     const DrivePart drivePart = DrivePartOf(path);
     const char first = drivePart.letter;
     const bool hasDrive = first != 0;
-    const std::string mendPath = "mend the path in RENEGADE.DAT (the BBS's configuration program sets it)";
+    const std::string mendPath = kMendPath;
     if (path.find(':', hasDrive ? 2 : 0) != std::string_view::npos) {
         return {"a name in it holds a ':', which no DOS name may hold", mendPath};
     }
     std::size_t from = drivePart.restAt + (drivePart.rooted ? 1 : 0);
-    const std::string letter(1, first);
     std::string drive;  // the drive it is on, where it names one
     if (hasDrive) {
-        const DriveMapping* mapping = MappingOf(drives, first);
-        if (mapping == nullptr) {
-            return {"it is on drive " + letter + ":, which no \"drive\" line of yellix.cfg maps",
-                    "add a line \"drive " + letter + ": DIRECTORY\" to yellix.cfg, DIRECTORY the host directory that the "
-                    "BBS's drive " + letter + ": stands for"};
-        }
-        const std::string host = mapping->root.length ? std::string(mapping->root.View()) : "/";
-        drive = " on drive " + letter + ": (" + Shown(host) + ")";
-        if (!Listable(host)) {
-            return {"drive " + letter + ": (" + Shown(host) + ") cannot be listed" +
-                        (HasControlByte(host) ? ": its \"drive\" line holds a control byte" : ""),
-                    "mend the \"drive " + letter + ":\" line of yellix.cfg: it must name a directory the door's user can list"};
-        }
+        if (auto unreached = DriveUnreachable(drives, first, drive)) return *unreached;
     }
     const HostDirectory base = ResolveDirectory(drives, Text(path.substr(0, from)));
     if (!base.resolved) {
         return {"yellix runs in a directory on no mapped drive, so a path without a drive letter has no drive to be on",
                 "start yellix in the BBS's main directory, on a mapped drive, or give the path a drive letter"};
     }
-    std::string reached(base.path.View());
+    return DirectoryUnreachable(drives, path, from, std::string(base.path.View()), drive);
+}
+
+namespace {
+
+// The stored path cut at each separator from where its directories begin, up to the first part
+// that no directory matches.
+Unreached DirectoryUnreachable(const DriveMap& drives, std::string_view path, std::size_t from, std::string reached,
+                               const std::string& drive) {
+    const std::string mendPath = kMendPath;
     for (std::size_t at = from; at < path.size(); ++at) {
         if (!IsSeparator(path[at])) continue;
         // Up to and with the separator: what stands after the last one only starts the names.
@@ -143,6 +170,8 @@ Unreached WhyUnreachable(const DriveMap& drives, const CountedString& stored) {
     }
     return {"the path on the host is too long", mendPath};
 }
+
+}  // namespace
 
 
 bool LooksLikeDosPath(const CountedString& path) {

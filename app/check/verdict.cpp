@@ -222,34 +222,29 @@ Stop PlainStop(Findings& f) {
 }
 
 
-void ShowVerdict(Findings& f, CheckReport& report) {
-    f.out.Line("");
+namespace {
+
+// The verdict where a run delivers: how many lines go to which nodes.
+void SayDelivery(Findings& f, const Trace& trace, const std::string& notice) {
     const RunRecord& run = f.run;
-    const Trace& trace = run.sampled ? run.sample : run.trace;
-    const Ending& ending = run.sampled ? run.sampleEnding : run.ending;
-    report.delivers = Delivers(run, trace, ending, run.sampled ? 1 : f.answered);
-    report.formAnswers = f.formAnswers;
-    const std::string notice = f.out.warnings ? " Read the warnings above." : "";
-    if (report.delivers) {
-        const auto& nodes = f.run.occupied;
-        const std::size_t lines = SentEntries(run, trace).begin()->second.size();
-        const std::string again = !run.sampled && static_cast<int>(lines) < f.answered
-                                      ? " (" + Number(static_cast<std::uint64_t>(f.answered) - lines) +
-                                            " sent before, which the memory beside the answer file knows)"
-                                      : "";
-        const std::string to =
-            " to node" + std::string(nodes.size() == 1 ? " " : "s ") + NodeList(nodes) + again + ", then empty the answer file.";
-        if (run.sampled) {
-            f.out.Line("No answer is waiting; once a user answers, a run would send the line" + to + notice);
-            return;
-        }
-        f.out.Line("A run would send " + Number(lines) + (lines == 1 ? " line" : " lines") + to + notice);
+    const auto& nodes = f.run.occupied;
+    const std::size_t lines = SentEntries(run, trace).begin()->second.size();
+    const std::string again = !run.sampled && static_cast<int>(lines) < f.answered
+                                  ? " (" + Number(static_cast<std::uint64_t>(f.answered) - lines) +
+                                        " sent before, which the memory beside the answer file knows)"
+                                  : "";
+    const std::string to =
+        " to node" + std::string(nodes.size() == 1 ? " " : "s ") + NodeList(nodes) + again + ", then empty the answer file.";
+    if (run.sampled) {
+        f.out.Line("No answer is waiting; once a user answers, a run would send the line" + to + notice);
         return;
     }
-    if (f.run.ending.kind == Ending::Kind::Interrupted) {
-        f.out.Line("The check was asked to end before the run's file work: no verdict.");
-        return;
-    }
+    f.out.Line("A run would send " + Number(lines) + (lines == 1 ? " line" : " lines") + to + notice);
+}
+
+// The verdict where a run falls short: where it ends, and what it changes all the same.
+void SayShortfall(Findings& f, const Trace& trace, const Ending& ending, const std::string& notice) {
+    const RunRecord& run = f.run;
     const Stop stop = ending.kind == Ending::Kind::Report ? ReportStop(f, ending) : PlainStop(f);
     if (!stop.step.empty()) {
         f.out.Line("A run would not deliver the answers: it ends at " + stop.step + ".");
@@ -272,6 +267,25 @@ void ShowVerdict(Findings& f, CheckReport& report) {
     }
     f.out.Line("A run would still append " + Number(appends) + (appends == 1 ? " entry" : " entries") + " to message files, and " +
                (emptied ? "empty" : "leave") + " the answer file." + notice);
+}
+
+}  // namespace
+
+void ShowVerdict(Findings& f, CheckReport& report) {
+    f.out.Line("");
+    const RunRecord& run = f.run;
+    const Trace& trace = run.sampled ? run.sample : run.trace;
+    const Ending& ending = run.sampled ? run.sampleEnding : run.ending;
+    report.delivers = Delivers(run, trace, ending, run.sampled ? 1 : f.answered);
+    report.formAnswers = f.formAnswers;
+    const std::string notice = f.out.warnings ? " Read the warnings above." : "";
+    if (report.delivers) {
+        SayDelivery(f, trace, notice);
+    } else if (f.run.ending.kind == Ending::Kind::Interrupted) {
+        f.out.Line("The check was asked to end before the run's file work: no verdict.");
+    } else {
+        SayShortfall(f, trace, ending, notice);
+    }
 }
 
 }  // namespace checking

@@ -36,6 +36,35 @@ Options ReadOptions(int argc, char** argv) {
     return options;
 }
 
+// The viewer for the options: on standard output, in colour where it takes colour.
+Viewer ViewerFor(const Options& options) {
+    Viewer viewer;
+    viewer.listing = options.raw ? nullptr : StandardOutputListing();
+    viewer.raw = options.raw;
+    // A terminal obeys the control bytes of a file: there --raw names them instead.
+    viewer.rawNamed = options.raw && StandardOutputIsTerminal();
+    viewer.cp437 = LocaleIsCp437();
+    return viewer;
+}
+
+// Shows one message file and what is wrong with it; the exit status with this file's part in it.
+int ShowFile(Viewer& viewer, FollowedFile& file, int status) {
+    const ShowResult shown = ShowMessageFile(viewer, file);
+    if (shown.damaged) {
+        SayLine(viewer, 12, {"damaged: the entry at byte ", DecimalText(static_cast<std::int64_t>(shown.damagedAt)).View(), " claims ",
+                             DecimalText(shown.claimed).View(), " characters, only ",
+                             DecimalText(shown.present).View(), " follow"});
+        status = status == 0 ? 1 : status;
+    } else if (shown.failure != kIoOk) {
+        SayLine(viewer, 12, {"cannot read ", file.name.View(), " (error ", DecimalText(shown.failure).View(), ")"});
+        status = 2;
+    } else if (shown.entries == 0) {
+        SayLine(viewer, 8, {"no entries"});
+    }
+    Deliver(viewer);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,12 +82,7 @@ int main(int argc, char** argv) {
         return *status;
     }
     const Options options = ReadOptions(argc, argv);
-    Viewer viewer;
-    viewer.listing = options.raw ? nullptr : StandardOutputListing();
-    viewer.raw = options.raw;
-    // A terminal obeys the control bytes of a file: there --raw names them instead.
-    viewer.rawNamed = options.raw && StandardOutputIsTerminal();
-    viewer.cp437 = LocaleIsCp437();
+    Viewer viewer = ViewerFor(options);
     if (argc <= options.first) {
         WriteStandardError(kUsage.data(), static_cast<int>(kUsage.size()));
         WriteStandardError("\n", 1);
@@ -69,19 +93,7 @@ int main(int argc, char** argv) {
     for (int i = options.first; i < argc && TerminationRequested() == 0; ++i) {
         FollowedFile& file = files.emplace_back();
         file.name = Text(argv[i]);
-        const ShowResult shown = ShowMessageFile(viewer, file);
-        if (shown.damaged) {
-            SayLine(viewer, 12, {"damaged: the entry at byte ", DecimalText(static_cast<std::int64_t>(shown.damagedAt)).View(), " claims ",
-                                 DecimalText(shown.claimed).View(), " characters, only ",
-                                 DecimalText(shown.present).View(), " follow"});
-            status = status == 0 ? 1 : status;
-        } else if (shown.failure != kIoOk) {
-            SayLine(viewer, 12, {"cannot read ", file.name.View(), " (error ", DecimalText(shown.failure).View(), ")"});
-            status = 2;
-        } else if (shown.entries == 0) {
-            SayLine(viewer, 8, {"no entries"});
-        }
-        Deliver(viewer);
+        status = ShowFile(viewer, file, status);
     }
     const int request = TerminationRequested();
     if (options.follow) {
