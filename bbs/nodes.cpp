@@ -232,6 +232,20 @@ RunLock TryLockAt(NodeTable& table, std::uint64_t offset) {
                                                                                               : RunLock::Busy;
 }
 
+// The node's message file's full name: the name the listing spelled it with, else found as the
+// directory is mapped, else joined in one step (one string built, not two: on DOS a run spends
+// much of its time per node building strings).
+bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view listedName, CountedString& name) {
+    char digits[3];
+    const std::string_view number = NodeDigits(node, digits);
+    if (!listedName.empty()) return JoinWhole(name, {files.directory.path.View(), listedName});
+    if (!files.directory.mapped) {
+        return files.directory.resolved && JoinWhole(name, {files.directory.path.View(), files.prefix, number, files.suffix});
+    }
+    CountedString fileName;
+    return JoinWhole(fileName, {files.prefix, number, files.suffix}) && HostFileName(files.directory, fileName.View(), name);
+}
+
 }  // namespace
 
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
@@ -355,14 +369,9 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, EntryBatch& batch,
                               Listed listed, std::string_view listedName) {
     using Step = DeliveryOutcome::Step;
-    CountedString fileName;
     CountedString name;
     RecordFile file;
-    char digits[3];
-    if (!JoinWhole(fileName, {files.prefix, NodeDigits(node, digits), files.suffix}) ||
-        !(listedName.empty() ? HostFileName(files.directory, fileName.View(), name)
-                             : JoinWhole(name, {files.directory.path.View(), listedName})) ||
-        CreateForAppending(file, name, listed) != kIoOk) {
+    if (!NodeFileName(files, node, listedName, name) || CreateForAppending(file, name, listed) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The size as the open found it; a file that the listing showed was opened without asking.
