@@ -32,8 +32,11 @@ int NodeOfName(const MessageFiles& files, std::string_view name, bool& exact) {
         if (c < '0' || c > '9') return 0;
         node = node * 10 + (c - '0');
     }
-    exact = Slice(name, 0, stem.size()) == stem && Slice(name, stem.size(), files.prefix.size()) == files.prefix &&
-            Slice(name, name.size() - files.suffix.size()) == files.suffix;
+    // Unmapped, the parts were compared exactly already (on DOS the listing's matching is much of
+    // a node's cost).
+    exact = !mapped || (Slice(name, 0, stem.size()) == stem &&
+                        Slice(name, stem.size(), files.prefix.size()) == files.prefix &&
+                        Slice(name, name.size() - files.suffix.size()) == files.suffix);
     return node <= kMaxNodes ? node : 0;
 }
 
@@ -232,6 +235,41 @@ RunLock TryLockAt(NodeTable& table, std::uint64_t offset) {
                                                                                               : RunLock::Busy;
 }
 
+// The node's message file's full name: the name the listing spelled it with, else found as the
+// directory is mapped, else joined in one step (one string built, not two: on DOS a run spends
+// much of its time per node building strings).
+bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view listedName, CountedString& name) {
+    char digits[3];
+    const std::string_view number = NodeDigits(node, digits);
+    if (!listedName.empty()) return JoinWhole(name, {files.directory.path.View(), listedName});
+    if (!files.directory.mapped) {
+        return files.directory.resolved && JoinWhole(name, {files.directory.path.View(), files.prefix, number, files.suffix});
+    }
+    CountedString fileName;
+    return JoinWhole(fileName, {files.prefix, number, files.suffix}) && HostFileName(files.directory, fileName.View(), name);
+}
+
+// The delivery to one node, its file's name built in name: a string of the caller's, which a
+// pass over the nodes clears once rather than once a node (on DOS a clear of its 256 bytes costs
+// about as much as the node's four DOS calls).
+DeliveryOutcome DeliverNamed(const MessageFiles& files, std::uint8_t node, EntryBatch& batch, Listed listed,
+                             std::string_view listedName, CountedString& name) {
+    using Step = DeliveryOutcome::Step;
+    RecordFile file;
+    if (!NodeFileName(files, node, listedName, name) || CreateForAppending(file, name, listed) != kIoOk) {
+        return {Step::Unreachable, kIoOk, node};
+    }
+    // The size as the open found it; a file that the listing showed was opened without asking.
+    std::uint64_t size = file.opened.size;
+    IoErrorCode appended = listed == Listed::Regular ? FileSize(file, size) : kIoOk;
+    // Each entry in its stored form: the length byte, then the characters.
+    if (appended == kIoOk) appended = AppendWhole(file, size, batch);
+    const IoErrorCode closed = CloseFile(file);
+    if (appended != kIoOk) return {Step::Append, appended, node};
+    if (closed != kIoOk) return {Step::Close, closed, node};
+    return {Step::Done, kIoOk, node};
+}
+
 }  // namespace
 
 bool OpenNodeTable(const HostDirectory& nodeDirectory, std::uint32_t recordSize, OpenMode shareMode,
@@ -324,6 +362,7 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
     ListMessageFiles(files, seen);
     std::uint16_t served = 0;
     std::uint16_t passed = 0;
+    CountedString name;
     for (std::uint32_t index = 0; index < records + got || ReadOnward(table, records, got, code); ++index) {
         if (NodeUser(table.records + (index - records) * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
@@ -331,8 +370,8 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
         const Listed listed = ListedAt(seen, node);
         const DeliveryOutcome delivered =
             other                     ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
-            : files.directory.mapped ? DeliverToNode(files, node, batch, listed, ListedNameAt(files, seen, node).View())
-                                      : DeliverToNode(files, node, batch, listed);
+            : files.directory.mapped ? DeliverNamed(files, node, batch, listed, ListedNameAt(files, seen, node).View(), name)
+                                      : DeliverNamed(files, node, batch, listed, {}, name);
         // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
         // run before the reset, every node from the later answers.
         if (delivered.step == Step::Unreachable) {
@@ -354,24 +393,6 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
 
 DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, EntryBatch& batch,
                               Listed listed, std::string_view listedName) {
-    using Step = DeliveryOutcome::Step;
-    CountedString fileName;
     CountedString name;
-    RecordFile file;
-    char digits[3];
-    if (!JoinWhole(fileName, {files.prefix, NodeDigits(node, digits), files.suffix}) ||
-        !(listedName.empty() ? HostFileName(files.directory, fileName.View(), name)
-                             : JoinWhole(name, {files.directory.path.View(), listedName})) ||
-        CreateForAppending(file, name, listed) != kIoOk) {
-        return {Step::Unreachable, kIoOk, node};
-    }
-    // The size as the open found it; a file that the listing showed was opened without asking.
-    std::uint64_t size = file.opened.size;
-    IoErrorCode appended = listed == Listed::Regular ? FileSize(file, size) : kIoOk;
-    // Each entry in its stored form: the length byte, then the characters.
-    if (appended == kIoOk) appended = AppendWhole(file, size, batch);
-    const IoErrorCode closed = CloseFile(file);
-    if (appended != kIoOk) return {Step::Append, appended, node};
-    if (closed != kIoOk) return {Step::Close, closed, node};
-    return {Step::Done, kIoOk, node};
+    return DeliverNamed(files, node, batch, listed, listedName, name);
 }

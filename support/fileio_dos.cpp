@@ -233,15 +233,12 @@ IoErrorCode SystemTruncate(FileHandle handle, std::uint64_t size) {
 IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) { return SeekTo(handle, offset); }
 
 IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
-    // The end found by a seek there, and the position put back.
+    // The end found by a seek there, which leaves the position at the end: the size is asked of
+    // record files only, whose every read seeks to its offset first and every append to the end
+    // (a seek back would cost two DOS calls a message file).
     DosRegisters r;
-    std::uint32_t position = 0;
     std::uint32_t end = 0;
-    std::uint32_t back = 0;
-    if (!Seek(Handle(handle), 1, 0, position, r) || !Seek(Handle(handle), 2, 0, end, r) ||
-        !Seek(Handle(handle), 0, position, back, r)) {
-        return Failure(r);
-    }
+    if (!Seek(Handle(handle), 2, 0, end, r)) return Failure(r);
     size = end;
     return kIoOk;
 }
