@@ -1,5 +1,7 @@
 #include "bbs/config.h"
 
+#include "bbs/nodes.h"
+
 namespace {
 
 constexpr BbsLayout kFamilyA{ReleaseFamily::A, kFamilyASize, 41, 5908, 5908, 198, "MESSAGE.", ""};
@@ -38,11 +40,7 @@ void KeepPiece(const BbsLayout& layout, const std::uint8_t* piece, std::uint32_t
 
 // The record is read whole, in one read, or where the build keeps its memory small (DOS: one 64 KB
 // segment for everything) in pieces, of which only the fields are kept.
-#ifdef YELLIX_NODE_RECORDS_AT_ONCE
-constexpr std::uint32_t kConfigPiece = 2048;
-#else
-constexpr std::uint32_t kConfigPiece = kLargestConfigRecord;
-#endif
+constexpr std::uint32_t kConfigPiece = kSmallMemory ? 2048 : kLargestConfigRecord;
 
 // Reads the record of the layout's size from the file's start; fewer bytes is kIoShortRead.
 IoErrorCode ReadFields(RecordFile& file, const BbsLayout& layout, BbsConfigRecord& record) {

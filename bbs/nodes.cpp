@@ -249,7 +249,9 @@ bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view
     return JoinWhole(fileName, {files.prefix, number, files.suffix}) && HostFileName(files.directory, fileName.View(), name);
 }
 
-// The delivery to one node, its file's name built in name: a string of the caller's, which a
+// The delivery to one node. listed: what the listing has just shown at the file's name; an entry
+// that a killed run left cut short at the end of the file is completed in the same write, so that
+// the new ones, and every one after them, are read whole. Its file's name is built in name: a string of the caller's, which a
 // pass over the nodes clears once rather than once a node (on DOS a clear of its 256 bytes costs
 // about as much as the node's four DOS calls).
 DeliveryOutcome DeliverNamed(const MessageFiles& files, std::uint8_t node, EntryBatch& batch, Listed listed,
@@ -389,10 +391,4 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
         return {Step::TableRead, kIoShortRead, static_cast<std::uint8_t>(records + 1), served, passed};
     }
     return {Step::Done, kIoOk, 0, served, passed};
-}
-
-DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, EntryBatch& batch,
-                              Listed listed, std::string_view listedName) {
-    CountedString name;
-    return DeliverNamed(files, node, batch, listed, listedName, name);
 }

@@ -170,10 +170,3 @@ DeliveryOutcome DeliverToOccupiedNodes(const MessageFiles& files, NodeTable& tab
 // The same for every entry of the batch at once, in one write to each node's file.
 DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryBatch& batch,
                              NodeSet* passedOver = nullptr);
-// listed: what a listing of the directory has just shown at the node's file name. An entry that a
-// killed run left cut short at the end of the file is completed first, so that the new one, and
-// every one after it, is read whole.
-// listedName: in a mapped directory that a listing has just matched, the file's name there (its
-// entry's own spelling, or the BBS's name where it showed none); empty: found by its own look-up.
-DeliveryOutcome DeliverToNode(const MessageFiles& files, std::uint8_t node, EntryBatch& batch,
-                              Listed listed = Listed::Unknown, std::string_view listedName = {});
