@@ -60,10 +60,12 @@ bool NoteKind(void* context, std::string_view name, EntryKind kind) {
 // of each as DOS finds it, so that a delivery lists the directory once however many nodes it
 // serves. Only where the stored directory is a whole directory (a prefix such as "node/MSG-"
 // names files of another directory than the one it starts with; a backslash ends a directory
-// only where the system opens DOS paths itself); anything else is left to the checks of each open.
+// only where the system opens DOS paths itself), and where a listing costs less than the opens'
+// own checks (not on DOS); anything else is left to the checks of each open.
 void ListMessageFiles(const MessageFiles& files, MessageListing& seen) {
     if (seen.tried) return;
     seen.tried = true;
+    if (!ListingSavesChecks()) return;
     const std::string_view path = files.directory.path.View();
     const bool wholeDirectory = path.empty() || path.back() == '/' || (path.back() == '\\' && OpensDosPaths());
     Listing listing{&files, &seen};
@@ -236,14 +238,23 @@ RunLock TryLockAt(NodeTable& table, std::uint64_t offset) {
 }
 
 // The node's message file's full name: the name the listing spelled it with, else found as the
-// directory is mapped, else joined in one step (one string built, not two: on DOS a run spends
-// much of its time per node building strings).
-bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view listedName, CountedString& name) {
+// directory is mapped, else the number and the suffix put after the stem (the directory and the
+// prefix, which a pass over the nodes puts in front once: on DOS a run spends much of its time per
+// node building strings). stem: the stem's length in name, 0 where it could not be joined.
+bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view listedName, std::size_t stem,
+                  CountedString& name) {
     char digits[3];
     const std::string_view number = NodeDigits(node, digits);
     if (!listedName.empty()) return JoinWhole(name, {files.directory.path.View(), listedName});
     if (!files.directory.mapped) {
-        return files.directory.resolved && JoinWhole(name, {files.directory.path.View(), files.prefix, number, files.suffix});
+        // The number and the suffix alone are written: a few characters, no pieces to walk.
+        std::size_t n = stem;
+        if (stem == 0 || n + number.size() + files.suffix.size() > kMaxLength) return false;
+        for (const char c : number) name.text[n++] = c;
+        for (const char c : files.suffix) name.text[n++] = c;
+        name.length = static_cast<std::uint8_t>(n);
+        EndedForSystem(name);
+        return true;
     }
     CountedString fileName;
     return JoinWhole(fileName, {files.prefix, number, files.suffix}) && HostFileName(files.directory, fileName.View(), name);
@@ -251,14 +262,15 @@ bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view
 
 // The delivery to one node. listed: what the listing has just shown at the file's name; an entry
 // that a killed run left cut short at the end of the file is completed in the same write, so that
-// the new ones, and every one after them, are read whole. Its file's name is built in name: a string of the caller's, which a
-// pass over the nodes clears once rather than once a node (on DOS a clear of its 256 bytes costs
-// about as much as the node's four DOS calls).
+// the new ones, and every one after them, are read whole. Its file's name is built in name: a
+// string of the caller's, which a pass over the nodes clears once rather than once a node (on DOS
+// a clear of its 256 bytes costs about as much as the node's four DOS calls), with the stem that
+// the pass put in front (NodeFileName).
 DeliveryOutcome DeliverNamed(const MessageFiles& files, std::uint8_t node, EntryBatch& batch, Listed listed,
-                             std::string_view listedName, CountedString& name) {
+                             std::string_view listedName, std::size_t stem, CountedString& name) {
     using Step = DeliveryOutcome::Step;
     RecordFile file;
-    if (!NodeFileName(files, node, listedName, name) || CreateForAppending(file, name, listed) != kIoOk) {
+    if (!NodeFileName(files, node, listedName, stem, name) || CreateForAppending(file, name, listed) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The size as the open found it; a file that the listing showed was opened without asking.
@@ -365,6 +377,12 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
     std::uint16_t served = 0;
     std::uint16_t passed = 0;
     CountedString name;
+    // Unmapped, every node's name starts with the directory and the prefix: put in front once.
+    const std::size_t stem =
+        !files.directory.mapped && files.directory.resolved && !files.prefix.empty() &&
+                JoinWhole(name, {files.directory.path.View(), files.prefix})
+            ? name.length
+            : 0;
     for (std::uint32_t index = 0; index < records + got || ReadOnward(table, records, got, code); ++index) {
         if (NodeUser(table.records + (index - records) * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
@@ -372,8 +390,8 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
         const Listed listed = ListedAt(seen, node);
         const DeliveryOutcome delivered =
             other                     ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
-            : files.directory.mapped ? DeliverNamed(files, node, batch, listed, ListedNameAt(files, seen, node).View(), name)
-                                      : DeliverNamed(files, node, batch, listed, {}, name);
+            : files.directory.mapped ? DeliverNamed(files, node, batch, listed, ListedNameAt(files, seen, node).View(), 0, name)
+                                      : DeliverNamed(files, node, batch, listed, {}, stem, name);
         // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
         // run before the reset, every node from the later answers.
         if (delivered.step == Step::Unreachable) {

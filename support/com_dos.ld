@@ -1,12 +1,12 @@
 /* A .COM program: the file is the image DOS loads at offset 0x100 of one 64 KB segment, in which
    code, data, zero-filled storage and the stack all live (CS = DS = ES = SS). The start-up code
    comes first, as DOS starts the program at 0x100; the zero-filled storage follows the file and
-   is cleared by the start-up code; the stack grows down from the top of the segment. */
-OUTPUT_FORMAT(binary)
+   is cleared by the start-up code; the stack grows down from the top of the segment. The link
+   writes the flat image (--oformat binary). */
 ENTRY(_start)
 
 /* The least room left for the stack between the zero-filled storage and the top of the segment. */
-__stack_reserve = 0x2400;
+__stack_reserve = 0x3000;
 
 SECTIONS
 {

@@ -74,6 +74,12 @@ constexpr bool JoinWhole(CountedString& out, std::initializer_list<std::string_v
     return true;
 }
 
+// Puts a NUL after the characters where there is room, so that the file layer can hand the text
+// to the system as it stands. The stored form does not change.
+constexpr void EndedForSystem(CountedString& s) {
+    if (s.length < kMaxLength) s.text[s.length] = '\0';
+}
+
 // The k characters from position i on (positions count from 1), or fewer where s ends sooner.
 constexpr CountedString Copy(const CountedString& s, int i, int k) {
     if (i < 1) i = 1;

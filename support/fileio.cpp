@@ -10,13 +10,20 @@ constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfText = 26;  // Ctrl-Z
 
-// The name as the system takes it: its characters up to the first NUL.
+// The name as the system takes it: its characters up to the first NUL. A name whose text a NUL
+// ends already (see EndedForSystem) is handed over as it stands, with no copy: a delivery names a
+// file for every node.
 struct SystemName {
-    char text[kMaxLength + 1];
+    char copy[kMaxLength + 1];
+    const char* text = copy;
     explicit SystemName(const CountedString& name) {
+        if (name.length < kMaxLength && name.text[name.length] == '\0') {
+            text = name.text;
+            return;
+        }
         int i = 0;
-        for (; i < name.length && name.text[i] != '\0'; ++i) text[i] = name.text[i];
-        text[i] = '\0';
+        for (; i < name.length && name.text[i] != '\0'; ++i) copy[i] = name.text[i];
+        copy[i] = '\0';
     }
 };
 
@@ -226,6 +233,7 @@ IoErrorCode OpenRecordFile(RecordFile& file, const CountedString& name, std::uin
 IoErrorCode CreateForAppending(RecordFile& file, const CountedString& name, Listed listed) {
     OpenRequest request{kReadWriteDenyNone, Creation::CreateIfAbsent, true, listed};
     request.links = Links::Refused;
+    request.sizeOnly = true;
     if (listed == Listed::Absent) {
         request.creation = Creation::CreateNew;
         const IoErrorCode created = OpenRecords(file, name, 1, request);
@@ -347,6 +355,8 @@ void ErrorText(IoErrorCode code, char* text, int size) {
 }
 
 bool OpensDosPaths() { return SystemOpensDosPaths(); }
+
+bool ListingSavesChecks() { return SystemListingSavesChecks(); }
 
 void DirectoryOfName(const char* name, DirectoryPart& part) {
     const bool dos = SystemOpensDosPaths();

@@ -226,6 +226,9 @@ FailureCause CauseOf(IoErrorCode code);
 
 // Whether the system itself opens a stored DOS path ("C:\RG\MISC\") as it stands.
 bool OpensDosPaths();
+// Whether a listing of a directory tells the kinds of its files for less than the opens' own
+// checks of them (not on DOS).
+bool ListingSavesChecks();
 
 // Looking without touching, for a tool that takes a run's own steps to tell what the run would
 // do. While it lasts, every open is made as asked (the access, the sharing, a listed file's link

@@ -23,32 +23,45 @@ IoErrorCode Failure(const DosRegisters& r) { return CodeFromSystemError(r.ax); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The handle whose position the last call on it left at the end of the file, found by a seek
+// there, and that end: an append to it needs no seek of its own (on DOS a call costs about as much
+// as all else a node's delivery does). Any other call on the handle, or its close, forgets it.
+struct EndFound {
+    bool known = false;
+    std::uint16_t handle = 0;
+    std::uint32_t at = 0;
+};
+EndFound endFound;
+
+void ForgetEnd(std::uint16_t handle) {
+    if (endFound.handle == handle) endFound.known = false;
+}
+
 // Whether DOS takes the file's name as written. DOS cuts a name to 8 characters and its
 // extension to 3 without a word, so a longer name would name another file ("YLLIXABCD.ASW" would
 // open YLLIXABC.ASW), as would a wildcard. The directories in front are the BBS's own paths,
-// which DOS resolves for the BBS in the same way.
+// which DOS resolves for the BBS in the same way. A run checks the name of every message file it
+// opens: the path is passed over once, with one test for most characters, to find the name.
 bool WholeDosName(const char* path) {
     const char* name = path;
-    for (const char* c = path; *c != '\0'; ++c) {
-        if (IsSeparator(*c) || *c == ':') name = c + 1;
+    const char* end = path;
+    for (char c; (c = *end) != '\0'; ++end) {
+        if (c > ':' ? c == '\\' : c == '/' || c == ':') name = end + 1;
     }
-    int base = 0;
-    int extension = -1;  // -1: no dot yet
-    for (const char* c = name; *c != '\0'; ++c) {
-        if (*c == '*' || *c == '?') return false;
-        if (*c == '.') {
-            if (extension >= 0) return false;  // a second dot: DOS would drop what follows
-            extension = 0;
-        } else if (extension >= 0) {
-            ++extension;
-        } else {
-            ++base;
-        }
+    const auto length = static_cast<int>(end - name);
+    if (length > 12) return false;
+    int dot = -1;
+    for (int i = 0; i < length; ++i) {
+        if (name[i] == '*' || name[i] == '?') return false;
+        if (name[i] != '.') continue;
+        if (dot >= 0) return false;  // a second dot: DOS would drop what follows
+        dot = i;
     }
-    return base <= 8 && extension <= 3;
+    return dot < 0 ? length <= 8 : dot <= 8 && length - dot - 1 <= 3;
 }
 
 bool Seek(std::uint16_t handle, std::uint8_t from, std::uint32_t offset, std::uint32_t& at, DosRegisters& r) {
+    ForgetEnd(handle);
     r = {};
     r.ax = static_cast<std::uint16_t>(0x4200 | from);
     r.bx = handle;
@@ -75,6 +88,7 @@ bool OpenHandle(const char* name, OpenMode mode, DosRegisters& r) {
 }
 
 bool CloseHandle(std::uint16_t handle) {
+    ForgetEnd(handle);
     DosRegisters r;
     r.ax = 0x3E00;
     r.bx = handle;
@@ -93,23 +107,30 @@ bool CreateAbsent(const char* name, DosRegisters& r) {
 }
 
 // The drive, the time stamp and the size: DOS has no file numbers, and a file put in the place
-// of another is told by its time (2 s steps) or its size.
-IoErrorCode Identify(std::uint16_t handle, FileIdentity& identity) {
+// of another is told by its time (2 s steps) or its size. For the size alone, the position is left
+// at the end that the size was found at.
+IoErrorCode Identify(std::uint16_t handle, bool sizeOnly, FileIdentity& identity) {
     DosRegisters r;
     r.ax = 0x4400;
     r.bx = handle;
     if (!DosCall(r)) return Failure(r);
     // A character device (CON, NUL, a printer) is no file.
     if (r.dx & 0x80) return CodeFromSystemError(kAccessDenied);
+    identity = {};
+    std::uint32_t end = 0;
+    if (sizeOnly) {
+        if (!Seek(handle, 2, 0, end, r)) return Failure(r);
+        identity.size = end;
+        endFound = {true, handle, end};
+        return kIoOk;
+    }
     identity.volume = r.dx & 0x3F;
     r = {};
     r.ax = 0x5700;
     r.bx = handle;
     if (!DosCall(r)) return Failure(r);
-    identity.file = 0;
     identity.modified = static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
-    identity.changed = 0;  // DOS keeps no time of a rename
-    std::uint32_t end = 0;
+    // DOS keeps no time of a rename, and no file numbers.
     std::uint32_t start = 0;
     if (!Seek(handle, 2, 0, end, r) || !Seek(handle, 0, 0, start, r)) return Failure(r);
     identity.size = end;
@@ -117,6 +138,7 @@ IoErrorCode Identify(std::uint16_t handle, FileIdentity& identity) {
 }
 
 bool Write(std::uint16_t handle, const void* data, std::uint16_t count, std::uint16_t& written, DosRegisters& r) {
+    ForgetEnd(handle);
     r = {};
     r.ax = 0x4000;
     r.bx = handle;
@@ -189,7 +211,7 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
         opened = {};
         return kIoOk;
     }
-    if (IoErrorCode code = Identify(opening, opened)) {
+    if (IoErrorCode code = Identify(opening, request.sizeOnly, opened)) {
         CloseHandle(opening);
         return code;
     }
@@ -198,6 +220,7 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
 }
 
 IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std::uint32_t& got) {
+    ForgetEnd(Handle(handle));
     DosRegisters r;
     r.ax = 0x3F00;
     r.bx = Handle(handle);
@@ -239,6 +262,7 @@ IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
     DosRegisters r;
     std::uint32_t end = 0;
     if (!Seek(Handle(handle), 2, 0, end, r)) return Failure(r);
+    endFound = {true, Handle(handle), end};
     size = end;
     return kIoOk;
 }
@@ -275,11 +299,15 @@ IoErrorCode SystemErase(const char* name) {
 
 IoErrorCode SystemAppend(FileHandle handle, const void* data, std::uint32_t count, std::uint64_t& partialFrom) {
     // Runs of this program append in turns under the run lock; the end is found just before the
-    // one write.
+    // one write: by the call before it on the handle (the size asked just now), else here.
     DosRegisters r;
     std::uint32_t end = 0;
     partialFrom = kNothingLanded;
-    if (!Seek(Handle(handle), 2, 0, end, r)) return Failure(r);
+    if (endFound.known && endFound.handle == Handle(handle)) {
+        end = endFound.at;
+    } else if (!Seek(Handle(handle), 2, 0, end, r)) {
+        return Failure(r);
+    }
     std::uint16_t written = 0;
     const bool done = Write(Handle(handle), data, static_cast<std::uint16_t>(count), written, r);
     if (done && written == count) return kIoOk;
@@ -458,6 +486,7 @@ IoErrorCode SystemEndTurn(const char* name) {
 }
 
 IoErrorCode SystemClose(FileHandle handle) {
+    ForgetEnd(Handle(handle));
     DosRegisters r;
     r.ax = 0x3E00;
     r.bx = Handle(handle);
@@ -545,6 +574,10 @@ void SystemErrorText(int systemError, char* text, int size) {
 }
 
 bool SystemOpensDosPaths() { return true; }
+
+// A search step costs a call for every file in the directory, the BBS's others too, and its
+// matching costs more than the open's one look at the handle (IOCTL 4400h) that tells a device.
+bool SystemListingSavesChecks() { return false; }
 
 FailureCause SystemCauseOf(int systemError) {
     if (systemError == 2 || systemError == 3) return FailureCause::Missing;

@@ -32,6 +32,10 @@ struct OpenRequest {
     bool keepAccessTime = false;
     // A link at the name fails the open; what it names is neither opened nor created.
     Links links = Links::Followed;
+    // Of the identity only the kind and the size are wanted, and the handle's position may be
+    // left anywhere: a file of records, read and written at offsets. A system that asks for each
+    // part of the identity in a call of its own (DOS) leaves the rest 0.
+    bool sizeOnly = false;
 };
 
 // Whether the open follows no link at the name: asked, or where a listing has just shown the name.
@@ -113,3 +117,7 @@ IoErrorCode SystemLookAt(const char* name, const OpenRequest& request, bool& abs
 // The system's words for one of its own error numbers (not negated), NUL-terminated.
 void SystemErrorText(int systemError, char* text, int size);
 bool SystemOpensDosPaths();
+// Whether one listing of a directory tells the kinds of the files in it for less than each
+// open's own look at its file: where an open tells a file's kind in one cheap call (DOS), a
+// delivery opens the files without listing their directory first.
+bool SystemListingSavesChecks();

@@ -354,6 +354,10 @@ IoErrorCode SystemEndTurn(const char* /*name*/) { return CodeFromSystemError(ENO
 
 bool SystemOpensDosPaths() { return false; }
 
+// A listing tells each file's kind, and where a name is absent, in a few calls for the whole
+// directory; an open would need a failed try and a status call for each.
+bool SystemListingSavesChecks() { return true; }
+
 FailureCause SystemCauseOf(int systemError) {
     switch (systemError) {
         case ENOENT: return FailureCause::Missing;

@@ -392,6 +392,10 @@ IoErrorCode SystemEndTurn(const char* /*name*/) { return CodeFromSystemError(ERR
 
 bool SystemOpensDosPaths() { return true; }
 
+// A listing tells each file's kind by its attributes, which spares each open the file's
+// information, its dearest call.
+bool SystemListingSavesChecks() { return true; }
+
 FailureCause SystemCauseOf(int systemError) {
     switch (systemError) {
         case ERROR_FILE_NOT_FOUND:

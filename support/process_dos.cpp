@@ -137,7 +137,12 @@ std::uint64_t MonotonicMilliseconds() {
     }
     if (tick < lastTick) earlierDays += kTicksPerDay;
     lastTick = tick;
-    return (earlierDays + tick) * 10000 / 182;
+    // 18.2 ticks a second: 10000 / 182 ms a tick. The ticks of a day, times 10000, overflow 32
+    // bits, and a division of 64 bits is a long loop here: divided in two steps of 32 bits.
+    const std::uint64_t ticks = earlierDays + tick;
+    if (ticks > 0xFFFFFFFFu) return ticks * 10000 / 182;
+    const auto small = static_cast<std::uint32_t>(ticks);
+    return std::uint64_t{small / 91} * 5000 + (small % 91) * 5000 / 91;
 }
 
 void WriteStandardError(const char* text, int length) {

@@ -1,7 +1,8 @@
 // The few functions of a C library and of the compiler's own runtime that compiled code calls by
 // itself (copies and clears of objects, searches in strings, 64-bit division), on DOS where no
-// library is linked. Copies and clears are string instructions: a loop written here could be
-// turned by the compiler into a call of the very function.
+// library is linked. Copies and clears are string instructions, four bytes a step and the rest
+// one at a time (each step costs an emulator such as DOSBox as much as an instruction): a loop
+// written here could be turned by the compiler into a call of the very function.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,13 +10,21 @@ extern "C" {
 
 void* memcpy(void* destination, const void* source, std::size_t count) {
     void* to = destination;
-    asm volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
+    std::size_t steps = count >> 2;
+    asm volatile("rep movsl" : "+D"(to), "+S"(source), "+c"(steps) : : "memory");
+    steps = count & 3;
+    asm volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(steps) : : "memory");
     return destination;
 }
 
 void* memset(void* destination, int value, std::size_t count) {
     void* to = destination;
-    asm volatile("rep stosb" : "+D"(to), "+c"(count) : "a"(value) : "memory");
+    const std::uint32_t byte = static_cast<std::uint8_t>(value);
+    const std::uint32_t four = byte * 0x01010101u;
+    std::size_t steps = count >> 2;
+    asm volatile("rep stosl" : "+D"(to), "+c"(steps) : "a"(four) : "memory");
+    steps = count & 3;
+    asm volatile("rep stosb" : "+D"(to), "+c"(steps) : "a"(four) : "memory");
     return destination;
 }
 

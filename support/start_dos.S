@@ -12,11 +12,16 @@ _start:
         cmpw $__stack_limit, %ax
         jb no_memory
         movzwl %sp, %esp            // addresses are 32-bit: the upper half must be 0
-        // DOS loads only the file: the zero-filled storage is cleared here.
+        // DOS loads only the file: the zero-filled storage is cleared here, four bytes a step.
         movw $__bss_start, %di
         movw $__bss_end, %cx
         subw %di, %cx
-        xorb %al, %al
+        movw %cx, %dx
+        shrw $2, %cx
+        xorl %eax, %eax
+        rep stosl
+        movw %dx, %cx
+        andw $3, %cx
         rep stosb
         calll DosCommandWords       // the words of the command tail: their count in EAX
         pushl $DosArguments
