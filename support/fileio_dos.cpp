@@ -37,6 +37,40 @@ void ForgetEnd(std::uint16_t handle) {
     if (endFound.handle == handle) endFound.known = false;
 }
 
+// Reading ahead. DOS costs a read by its call as much as by its bytes, and DOSBox charges each
+// read by its bytes up to the rest of its time slice, so that the node table read a few records
+// at a time cost a run at 255 nodes more than all its deliveries: a file read at offsets is read
+// into 64 KB of the program's memory beyond its own segment (where DOS gave it that much) in one
+// call, and each read that goes on where the last ended is copied from there. A read elsewhere
+// reads anew; any other call on the handle, or another handle's read, drops what was read.
+struct ReadAhead {
+    bool held = false;
+    std::uint16_t handle = 0;
+    std::uint32_t start = 0;   // the file's offset of the first byte held
+    std::uint16_t length = 0;  // the bytes held
+    std::uint32_t next = 0;    // where the last read from them ended
+};
+ReadAhead readAhead;
+constexpr std::uint16_t kReadAheadBytes = 0xFE00;
+
+void DropReadAhead(std::uint16_t handle) {
+    if (readAhead.handle == handle) readAhead.held = false;
+}
+
+// The segment after the program's own, where the memory DOS gave the program (up to the segment
+// in the PSP's word at 2) holds it all; 0 where it does not.
+std::uint16_t ReadAheadSegment() {
+    const std::uint16_t after = static_cast<std::uint16_t>(OwnSegment() + 0x1000);
+    const std::uint16_t top = *reinterpret_cast<const volatile std::uint16_t*>(std::uintptr_t{2});
+    return after > OwnSegment() && top >= after + (kReadAheadBytes >> 4) ? after : 0;
+}
+
+// A write or a close: neither the end nor what was read ahead holds any more.
+void ForgetAll(std::uint16_t handle) {
+    ForgetEnd(handle);
+    DropReadAhead(handle);
+}
+
 // Whether DOS takes the file's name as written. DOS cuts a name to 8 characters and its
 // extension to 3 without a word, so a longer name would name another file ("YLLIXABCD.ASW" would
 // open YLLIXABC.ASW), as would a wildcard. The directories in front are the BBS's own paths,
@@ -88,7 +122,7 @@ bool OpenHandle(const char* name, OpenMode mode, DosRegisters& r) {
 }
 
 bool CloseHandle(std::uint16_t handle) {
-    ForgetEnd(handle);
+    ForgetAll(handle);
     DosRegisters r;
     r.ax = 0x3E00;
     r.bx = handle;
@@ -138,7 +172,7 @@ IoErrorCode Identify(std::uint16_t handle, bool sizeOnly, FileIdentity& identity
 }
 
 bool Write(std::uint16_t handle, const void* data, std::uint16_t count, std::uint16_t& written, DosRegisters& r) {
-    ForgetEnd(handle);
+    ForgetAll(handle);
     r = {};
     r.ax = 0x4000;
     r.bx = handle;
@@ -220,7 +254,7 @@ IoErrorCode SystemOpen(const char* name, const OpenRequest& request, FileHandle&
 }
 
 IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std::uint32_t& got) {
-    ForgetEnd(Handle(handle));
+    ForgetAll(Handle(handle));
     DosRegisters r;
     r.ax = 0x3F00;
     r.bx = Handle(handle);
@@ -231,9 +265,44 @@ IoErrorCode SystemRead(FileHandle handle, void* buffer, std::uint32_t size, std:
     return done ? kIoOk : Failure(r);
 }
 
+namespace {
+
+// Whether the read at the offset is one that what was read ahead answers, reading ahead anew
+// where it does not: false where no memory is there for it, or a read fails (code).
+bool ReadsAhead(std::uint16_t handle, std::uint64_t offset, std::uint32_t size, IoErrorCode& code) {
+    code = kIoOk;
+    const std::uint16_t segment = ReadAheadSegment();
+    if (segment == 0 || offset > 0xFFFFFFFFu - kReadAheadBytes || size > kReadAheadBytes) return false;
+    const ReadAhead& held = readAhead;
+    const bool continues = held.held && held.handle == handle && offset == held.next && offset >= held.start;
+    // Held up to the end of the file (fewer bytes than asked for), or far enough.
+    if (continues && (held.length < kReadAheadBytes || offset + size <= held.start + held.length)) return true;
+    readAhead.held = false;
+    if ((code = SeekTo(FileHandle{handle}, offset)) != kIoOk) return false;
+    std::uint16_t got = 0;
+    if (!ReadIntoSegment(segment, handle, kReadAheadBytes, got)) {
+        code = CodeFromSystemError(got);
+        return false;
+    }
+    readAhead = {true, handle, static_cast<std::uint32_t>(offset), got, static_cast<std::uint32_t>(offset)};
+    return true;
+}
+
+}  // namespace
+
 IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
                          std::uint32_t& got) {
     got = 0;
+    IoErrorCode failed = kIoOk;
+    if (ReadsAhead(Handle(handle), offset, size, failed)) {
+        const std::uint32_t from = static_cast<std::uint32_t>(offset) - readAhead.start;
+        const std::uint32_t held = from < readAhead.length ? readAhead.length - from : 0;
+        got = size < held ? size : held;
+        CopyFromSegment(buffer, ReadAheadSegment(), static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(got));
+        readAhead.next = static_cast<std::uint32_t>(offset) + got;
+        return kIoOk;
+    }
+    if (failed != kIoOk) return failed;
     if (IoErrorCode code = SeekTo(handle, offset)) return code;
     auto* bytes = static_cast<char*>(buffer);
     while (got < size) {
@@ -486,7 +555,7 @@ IoErrorCode SystemEndTurn(const char* name) {
 }
 
 IoErrorCode SystemClose(FileHandle handle) {
-    ForgetEnd(Handle(handle));
+    ForgetAll(Handle(handle));
     DosRegisters r;
     r.ax = 0x3E00;
     r.bx = Handle(handle);

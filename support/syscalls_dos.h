@@ -69,3 +69,33 @@ inline std::uint8_t FarByte(std::uint16_t segment, std::uint16_t offset) {
 
 // The BIOS data area at 0040:0000.
 inline std::uint8_t BiosDataByte(std::uint16_t offset) { return FarByte(0x40, offset); }
+
+// The program's own segment (CS = DS = ES = SS in a .COM).
+inline std::uint16_t OwnSegment() {
+    std::uint16_t segment = 0;
+    asm volatile("movw %%ds, %[segment]" : [segment] "=r"(segment));
+    return segment;
+}
+
+// INT 21h 3Fh into memory at segment:0000, outside the program's segment; false where DOS reports
+// a failure (its number in got).
+inline bool ReadIntoSegment(std::uint16_t segment, std::uint16_t handle, std::uint16_t count, std::uint16_t& got) {
+    std::uint8_t failed = 0;
+    std::uint16_t ax = 0x3F00;
+    asm volatile("pushw %%ds\n\tmovw %[segment], %%ds\n\tint $0x21\n\tpopw %%ds\n\tsetc %[failed]"
+                 : "+a"(ax), [failed] "=m"(failed)
+                 : [segment] "S"(segment), "b"(handle), "c"(count), "d"(0)
+                 : "cc", "memory");
+    got = ax;
+    return failed == 0;
+}
+
+// Copies bytes from segment:from into the program's own memory, four bytes a step.
+inline void CopyFromSegment(void* to, std::uint16_t segment, std::uint16_t from, std::uint16_t count) {
+    std::uint32_t steps = count >> 2;
+    std::uint32_t source = from;
+    asm volatile("pushw %%ds\n\tmovw %[segment], %%ds\n\trep movsl\n\tmovl %[rest], %%ecx\n\trep movsb\n\tpopw %%ds"
+                 : "+D"(to), "+S"(source), "+c"(steps)
+                 : [segment] "a"(segment), [rest] "b"(static_cast<std::uint32_t>(count & 3))
+                 : "memory");
+}

@@ -152,6 +152,40 @@ TEST_F(UnderDosBox, SeveralAnswerBlocksInTheirOrder) {
     ExpectScreen(run.screen, RunScreen(), 5, 0);
 }
 
+// Several batches (a batch holds 256 bytes on DOS) over a table that DOS reads ahead in one call
+// and hands over a few records at a time: each batch reads the table again from its start. A file
+// of whole pages that ends in a cut entry, walked piece by piece from what was read ahead, is
+// completed in front of the first batch's entries.
+TEST_F(UnderDosBox, SeveralBatchesAndACutEntryAtAPageEnd) {
+    std::vector<std::uint16_t> users(40, 0);
+    for (int node : {3, 9, 40}) users[node - 1] = 7;
+    DosBbs bbs(kFamilyA, users);
+    std::string answers;
+    std::string entries;
+    for (int i = 0; i < 12; ++i) {
+        const std::string text = "entry number " + std::to_string(i);
+        answers += AnswerFileOf("Joe Sysop", "5:43 PM", text);
+        entries += Entry(ExpectedLine("Joe Sysop", "says", text));
+    }
+    ASSERT_GT(entries.size(), 2 * 256u);  // three batches at least
+    bbs.Write("RG/MISC/YLLIX1.ASW", answers);
+    const std::size_t present = 156;  // of the cut entry's 256 bytes: 100 never landed
+    std::string pages;
+    while (pages.size() + present + 41 < 3 * 4096) pages += Entry(std::string(40, 'p'));
+    while (pages.size() + present < 3 * 4096) pages += Entry("");
+    const std::string cut = pages + Entry(std::string(255, 'c')).substr(0, present);
+    ASSERT_EQ(cut.size(), 3 * 4096u);
+    bbs.Write(bbs.MessageFile(9), cut);
+    const DosRun run = bbs.Run("1");
+    EXPECT_EQ(run.exitStatus, 0);
+    // The completion: one entry of 99 NULs, its length byte first.
+    EXPECT_EQ(ReadFile(bbs / bbs.MessageFile(9)), cut + std::string(1, '\x63') + std::string(99, '\0') + entries);
+    for (int node : {3, 40}) EXPECT_EQ(ReadFile(bbs / bbs.MessageFile(node)), entries) << node;
+    for (int node : {1, 2, 4, 8, 10, 39}) EXPECT_FALSE(bbs.Exists(bbs.MessageFile(node))) << node;
+    EXPECT_EQ(ReadFile(bbs / "RG/MISC/YLLIX1.ASW"), "");
+    EXPECT_FALSE(bbs.TurnLeft());
+}
+
 // DOS opens the stored DOS paths itself: a "drive" line, as the Linux build reads it, changes
 // nothing there.
 TEST_F(UnderDosBox, DriveLinesAreIgnored) {
