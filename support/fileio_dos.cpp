@@ -75,23 +75,19 @@ void ForgetAll(std::uint16_t handle) {
 // extension to 3 without a word, so a longer name would name another file ("YLLIXABCD.ASW" would
 // open YLLIXABC.ASW), as would a wildcard. The directories in front are the BBS's own paths,
 // which DOS resolves for the BBS in the same way. A run checks the name of every message file it
-// opens: the path is passed over once, with one test for most characters, to find the name.
+// opens: the name is read from the end of the path back to its directory, which is not read.
 bool WholeDosName(const char* path) {
-    const char* name = path;
-    const char* end = path;
-    for (char c; (c = *end) != '\0'; ++end) {
-        if (c > ':' ? c == '\\' : c == '/' || c == ':') name = end + 1;
+    int length = 0;
+    int extension = -1;  // the characters after the dot; -1: no dot
+    for (const char* c = path + __builtin_strlen(path); c != path;) {
+        const char character = *--c;
+        if (character == '\\' || character == '/' || character == ':') break;
+        if (character == '*' || character == '?' || ++length > 12) return false;
+        if (character != '.') continue;
+        if (extension >= 0) return false;  // a second dot: DOS would drop what follows
+        extension = length - 1;
     }
-    const auto length = static_cast<int>(end - name);
-    if (length > 12) return false;
-    int dot = -1;
-    for (int i = 0; i < length; ++i) {
-        if (name[i] == '*' || name[i] == '?') return false;
-        if (name[i] != '.') continue;
-        if (dot >= 0) return false;  // a second dot: DOS would drop what follows
-        dot = i;
-    }
-    return dot < 0 ? length <= 8 : dot <= 8 && length - dot - 1 <= 3;
+    return extension < 0 ? length <= 8 : extension <= 3 && length - extension - 1 <= 8;
 }
 
 bool Seek(std::uint16_t handle, std::uint8_t from, std::uint32_t offset, std::uint32_t& at, DosRegisters& r) {

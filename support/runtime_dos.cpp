@@ -45,10 +45,12 @@ const void* memchr(const void* bytes, int value, std::size_t count) {
     return nullptr;
 }
 
+// A string instruction too: one step a character.
 std::size_t strlen(const char* text) {
-    std::size_t n = 0;
-    while (text[n] != '\0') ++n;
-    return n;
+    const char* at = text;
+    std::uint32_t left = 0xFFFF;
+    asm volatile("repne scasb" : "+D"(at), "+c"(left) : "a"(0) : "cc", "memory");
+    return static_cast<std::size_t>(at - text - 1);
 }
 
 // The 64-bit unsigned division of the decimal texts, which the processor cannot do in one step:
