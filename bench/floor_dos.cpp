@@ -14,7 +14,7 @@ constexpr std::uint16_t kRecords = 255;
 
 // The configuration record first, then the node table in its place: one buffer for both.
 std::uint8_t buffer[kRecords * kRecordSize];
-char text[512];
+char text[256];  // the settings, then the answer file of one block
 char name[96];
 char answer[96];
 

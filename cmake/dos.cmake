@@ -22,7 +22,7 @@ list(SORT yellix_cxx_configs COMPARE NATURAL)
 list(GET yellix_cxx_configs -1 yellix_cxx_config)
 string(REGEX REPLACE "^.*/c\\+\\+/([^/]+)/32/.*$" "\\1" yellix_gcc_version "${yellix_cxx_config}")
 
-set(yellix_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections")
+set(yellix_dos_flags "-m16 -march=i386 -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections")
 set(CMAKE_C_FLAGS_INIT "${yellix_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 # -flto: the objects hold LLVM's code, compiled once the link sees the whole program, so that the

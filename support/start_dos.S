@@ -26,7 +26,7 @@ _start:
         calll DosCommandWords       // the words of the command tail: their count in EAX
         pushl $DosArguments
         pushl %eax
-        calll _Z4mainiPPc           // int main(int, char**), named as a freestanding compiler names it
+        calll main                  // int main(int, char**)
         movb $0x4C, %ah             // the exit status in AL
         int $0x21
 no_memory:
