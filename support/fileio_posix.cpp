@@ -116,10 +116,14 @@ IoErrorCode SystemSeek(FileHandle handle, std::uint64_t offset) {
 }
 
 IoErrorCode SystemSize(FileHandle handle, std::uint64_t& size) {
-    struct stat status {};
+    // The end found by a seek there, which leaves the position at the end: the size is asked of
+    // record files only, which are read at offsets (pread) and appended to (O_APPEND), so the
+    // position matters to nothing. A seek is a far cheaper call than fstat, which fills the whole
+    // status (and is one per existing message file).
     size = 0;
-    if (sys::fstat(Descriptor(handle), &status) != 0) return LastError();
-    size = static_cast<std::uint64_t>(status.st_size);
+    const off_t end = sys::lseek(Descriptor(handle), 0, SEEK_END);
+    if (end < 0) return LastError();
+    size = static_cast<std::uint64_t>(end);
     return kIoOk;
 }
 

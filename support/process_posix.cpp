@@ -26,6 +26,14 @@ constexpr int kHeldBack[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 // writers draws instead of stopping for ever.
 constexpr int kNeverTaken[] = {SIGXFSZ, SIGPIPE, SIGTTOU};
 
+// Whether the caller set the signal to be ignored (nohup, a background job, a BBS that ignores
+// Ctrl-C for its doors): asked only of a signal found pending, so that a run that nobody signals
+// makes no call for it.
+bool IgnoredByCaller(int signal) {
+    struct sigaction inherited {};
+    return sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 void PrepareProcess() {
@@ -45,20 +53,6 @@ void PrepareProcess() {
             if (fd.revents & POLLNVAL) sys::open("/dev/null", O_RDWR | O_NOCTTY, 0);
         }
     }
-    // An ignored signal, blocked, would be kept pending and end the run when it asks: such a one
-    // is let through again, and stays ignored (one that came meanwhile is dropped as it is let
-    // through).
-    sigset_t ignored;
-    sigemptyset(&ignored);
-    bool anyIgnored = false;
-    for (int signal : kHeldBack) {
-        struct sigaction inherited {};
-        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
-            sigaddset(&ignored, signal);
-            anyIgnored = true;
-        }
-    }
-    if (anyIgnored) sigprocmask(SIG_UNBLOCK, &ignored, nullptr);
 }
 
 void EndAtOnceWhenAsked() {
@@ -75,7 +69,14 @@ int TerminationRequested() {
     sigemptyset(&pending);
     if (sigpending(&pending) != 0) return 0;
     for (int signal : kHeldBack) {
-        if (sigismember(&pending, signal) == 1) return signal;
+        if (sigismember(&pending, signal) != 1) continue;
+        if (!IgnoredByCaller(signal)) return signal;
+        // Blocked, an ignored signal is kept pending: it is no request to end. Let through, it is
+        // dropped, and one that comes later is dropped as it comes.
+        sigset_t ignored;
+        sigemptyset(&ignored);
+        sigaddset(&ignored, signal);
+        sigprocmask(SIG_UNBLOCK, &ignored, nullptr);
     }
     return 0;
 }

@@ -294,7 +294,7 @@ TEST(KilledRuns, SendInFlightAcrossAPageEndGetsNoFiller) {
     dry.Write("ans/YLLIX1.ASW", kJoe);
     dry.Write("node/MESSAGE.1", before + send.substr(0, 40));
     FaultsRun(dry.path(), {{"YELLIX_FAULT_LOG", dry / "fault.log"}});
-    const std::size_t measured = CallNumber(ReadFile(dry / "fault.log"), "fstat MESSAGE.1 2");
+    const std::size_t measured = CallNumber(ReadFile(dry / "fault.log"), "lseek MESSAGE.1 2");
     ASSERT_GT(measured, 0u);
     const YellixRun r = FaultsRun(
         bbs.path(), {{"YELLIX_FAULT_APPEND", std::to_string(measured) + ":" + (bbs / "rest") + ":" + (bbs / "node/MESSAGE.1")},

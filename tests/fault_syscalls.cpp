@@ -8,7 +8,7 @@
 // call, as another program may do between two steps of a run; several such, apart by ";", each
 // at its own call. YELLIX_FAULT_APPEND="N:FROM:TO" appends FROM's bytes to TO just before the
 // N-th call, as another writer's send that lands then. YELLIX_FAULT_SIGNAL="N:S" sends
-// the process signal S just before the N-th call.
+// the process signal S just before the N-th call; several such, apart by ";".
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -32,8 +32,11 @@ struct Injector {
     };
     std::vector<Swap> swaps;
     std::vector<Swap> appends;
-    long signalAt = 0;
-    int signal = 0;
+    struct Signal {
+        long at = 0;
+        int signal = 0;
+    };
+    std::vector<Signal> signals;
     std::string fired;
     std::string trace;
     std::map<int, std::string> names;        // open handles and the files they name
@@ -45,9 +48,12 @@ struct Injector {
             const char* colon = std::strchr(fault, ':');
             error = colon && std::strcmp(colon + 1, "short") != 0 ? std::atoi(colon + 1) : 0;
         }
-        if (const char* request = std::getenv("YELLIX_FAULT_SIGNAL")) {
-            signalAt = std::strtol(request, nullptr, 10);
-            signal = std::atoi(std::strchr(request, ':') + 1);
+        for (const char* request = std::getenv("YELLIX_FAULT_SIGNAL"); request && *request;) {
+            char* colon = nullptr;
+            const long at = std::strtol(request, &colon, 10);
+            char* end = nullptr;
+            signals.push_back({at, static_cast<int>(std::strtol(colon + 1, &end, 10))});
+            request = *end == ';' ? end + 1 : end;
         }
         swaps = Swaps(std::getenv("YELLIX_FAULT_SWAP"));
         appends = Swaps(std::getenv("YELLIX_FAULT_APPEND"));
@@ -97,7 +103,9 @@ struct Injector {
         for (const Swap& append : appends) {
             if (calls == append.at) AppendFile(append.from, append.to);
         }
-        if (calls == signalAt) kill(getpid(), signal);
+        for (const Signal& request : signals) {
+            if (calls == request.at) kill(getpid(), request.signal);
+        }
         const std::string key = std::string(kind) + " " + name;
         const std::string call = key + " " + std::to_string(++ordinals[key]) + (*extra ? std::string(" ") + extra : "");
         trace += "call " + call + "\n";

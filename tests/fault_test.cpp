@@ -82,8 +82,8 @@ Expected WhenFails(const Call& c, int e) {
     // Without the listing of the message directory, each open checks its file itself.
     if (at == "open node 1" || at == "close node 1" || c.kind == "getdents") return Normal();
     if (at == "open MESSAGE.2 1") return PassedOver("Unable to Modify MESSAGE.2!!", false, true);
-    // The listing showed the file: the open asked nothing, and the size comes from a query of its own.
-    if (at == "fstat MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
+    // The listing showed the file: the open asked nothing, and the size comes from a seek to its end.
+    if (at == "lseek MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "write MESSAGE.2 1") return Fatal(e, CheckSite::MessageAppend);
     if (at == "close MESSAGE.2 1") return Fatal(e, CheckSite::MessageClose, true);
     if (at == "open MESSAGE.4 1" || at == "fstat MESSAGE.4 1") return PassedOver("Unable to Modify MESSAGE.4!!", true, false);
@@ -493,6 +493,33 @@ TEST(CallsOfARun, TheWalkReadsLargePiecesAndTheDirectoryIsListedOnce) {
         EXPECT_GE(CallsOf(log, "write", "MESSAGE.4"), 3);
         EXPECT_EQ(CallsOf(log, "open", "node"), 1);
         EXPECT_EQ(log.find("call open MESSAGE.4 2 exclusive"), std::string::npos);
+    }
+}
+
+// What a message file costs a run: one that the listing showed costs its open, a seek to its end
+// for its size, its write and its close; one that the listing showed absent its exclusive open,
+// its write and its close. Nothing else is asked of either.
+TEST(CallsOfARun, EachMessageFileCostsItsOpenItsSizeItsWriteAndItsClose) {
+    BbsTree bbs;
+    std::string log;
+    bbs.Write("node/MULTNODE.DAT", NodeTableOf({0, 5, 0, 256}));
+    bbs.Write("node/MESSAGE.2", kEarlier);
+    bbs.Write("ans/YLLIX1.ASW", AnswerFileOf("Joe Sysop", "5:43 PM", "Hello all nodes"));
+    ASSERT_EQ(LoggedRun(bbs, log), 0);
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.2"), kEarlier + Entry(kLine));
+    EXPECT_EQ(ReadFile(bbs / "node/MESSAGE.4"), Entry(kLine));
+    struct Expected {
+        const char* file;
+        int opens, seeks, writes, closes;
+    } files[] = {{"MESSAGE.2", 1, 1, 1, 1}, {"MESSAGE.4", 1, 0, 1, 1}};
+    for (const Expected& f : files) {
+        EXPECT_EQ(CallsOf(log, "open", f.file), f.opens) << f.file;
+        EXPECT_EQ(CallsOf(log, "lseek", f.file), f.seeks) << f.file;
+        EXPECT_EQ(CallsOf(log, "write", f.file), f.writes) << f.file;
+        EXPECT_EQ(CallsOf(log, "close", f.file), f.closes) << f.file;
+        int all = 0;
+        for (const Call& c : Trace(log)) all += c.file == f.file;
+        EXPECT_EQ(all, f.opens + f.seeks + f.writes + f.closes) << f.file << "\n" << log;
     }
 }
 

@@ -51,6 +51,31 @@ TEST(IgnoredSignals, StayIgnoredAndTheRunDelivers) {
     }
 }
 
+// An ignored signal that came first hides no request to end that came beside it: the run ends
+// by the request, before anything is sent, and the answer file stays as it was.
+TEST(IgnoredSignals, DoNotHideARequestToEnd) {
+    const struct {
+        int ignored, request;
+    } cases[] = {{SIGINT, SIGTERM}, {SIGHUP, SIGINT}, {SIGHUP, SIGQUIT}};
+    for (const auto& c : cases) {
+        BbsTree bbs;
+        bbs.Write("node/MULTNODE.DAT", NodeTableOf({1}));
+        bbs.Write("ans/YLLIX1.ASW", kAnswers);
+        RunOptions options;
+        options.program = YELLIX_FAULTS_PATH;
+        const std::string signals = "1:" + std::to_string(c.ignored) + ";2:" + std::to_string(c.request);
+        options.inChild = [c, signals] {
+            std::signal(c.ignored, SIG_IGN);
+            setenv("YELLIX_FAULT", "0", 1);
+            setenv("YELLIX_FAULT_SIGNAL", signals.c_str(), 1);
+        };
+        const YellixRun r(bbs.path(), {"1"}, options);
+        EXPECT_EQ(r.run.endedBySignal, c.request) << signals;
+        EXPECT_FALSE(bbs.Exists("node/MESSAGE.1")) << signals;
+        EXPECT_EQ(ReadFile(bbs / "ans/YLLIX1.ASW"), kAnswers) << signals;
+    }
+}
+
 // A quit key before the work ends the run by SIGQUIT, but leaves no core file, even where core
 // files are on.
 TEST(QuitKey, EndsTheRunWithoutACoreFile) {
