@@ -50,7 +50,9 @@ bool NoteKind(void* context, std::string_view name, EntryKind kind) {
     seen.kinds[node] = kind;
     seen.present[node] = true;
     seen.exact[node] = exact;
-    if (!kSmallMemory) {
+    // The spelling is kept only where a mapped directory needs it: 255 names copied for nothing
+    // touch 64 KiB of the run's memory.
+    if (!kSmallMemory && listing.files->directory.mapped) {
         for (std::size_t i = 0; i < name.size(); ++i) seen.spelled[node][i] = name[i];
     }
     return true;
