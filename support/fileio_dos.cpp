@@ -427,7 +427,7 @@ namespace {
 
 // A turn is taken over once its time is this much older than the take-over's own directory:
 // made more than 2 s ago, as DOS keeps times in steps of 2 s. A run holds the turn for far less
-// (a delivery to 255 nodes takes about 0.14 s in DOSBox at 30,000 cycles), and a run that finds
+// (a delivery to 255 nodes takes about 12 ms in DOSBox at 30,000 cycles), and a run that finds
 // the turn taken goes on without it after 5 s, so a turn found this old was left by a run that died.
 constexpr std::uint32_t kTurnLeftSeconds = 4;
 constexpr std::uint32_t kTakeOverLeftSeconds = 60;
