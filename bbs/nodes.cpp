@@ -242,16 +242,16 @@ RunLock TryLockAt(NodeTable& table, std::uint64_t offset) {
 // The node's message file's full name: the name the listing spelled it with, else found as the
 // directory is mapped, else the number and the suffix put after the stem (the directory and the
 // prefix, which a pass over the nodes puts in front once: on DOS a run spends much of its time per
-// node building strings). stem: the stem's length in name, 0 where it could not be joined.
-bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view listedName, std::size_t stem,
+// node building strings). stemmed: the pass put the stem in name (false where it did not fit).
+bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view listedName, bool stemmed,
                   CountedString& name) {
     char digits[3];
     const std::string_view number = NodeDigits(node, digits);
     if (!listedName.empty()) return JoinWhole(name, {files.directory.path.View(), listedName});
     if (!files.directory.mapped) {
         // The number and the suffix alone are written: a few characters, no pieces to walk.
-        std::size_t n = stem;
-        if (stem == 0 || n + number.size() + files.suffix.size() > kMaxLength) return false;
+        std::size_t n = files.directory.path.length + files.prefix.size();
+        if (!stemmed || n + number.size() + files.suffix.size() > kMaxLength) return false;
         for (const char c : number) name.text[n++] = c;
         for (const char c : files.suffix) name.text[n++] = c;
         name.length = static_cast<std::uint8_t>(n);
@@ -269,10 +269,10 @@ bool NodeFileName(const MessageFiles& files, std::uint8_t node, std::string_view
 // a clear of its 256 bytes costs about as much as the node's four DOS calls), with the stem that
 // the pass put in front (NodeFileName).
 DeliveryOutcome DeliverNamed(const MessageFiles& files, std::uint8_t node, EntryBatch& batch, Listed listed,
-                             std::string_view listedName, std::size_t stem, CountedString& name) {
+                             std::string_view listedName, bool stemmed, CountedString& name) {
     using Step = DeliveryOutcome::Step;
     RecordFile file;
-    if (!NodeFileName(files, node, listedName, stem, name) || CreateForAppending(file, name, listed) != kIoOk) {
+    if (!NodeFileName(files, node, listedName, stemmed, name) || CreateForAppending(file, name, listed) != kIoOk) {
         return {Step::Unreachable, kIoOk, node};
     }
     // The size as the open found it; a file that the listing showed was opened without asking.
@@ -380,11 +380,8 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
     std::uint16_t passed = 0;
     CountedString name;
     // Unmapped, every node's name starts with the directory and the prefix: put in front once.
-    const std::size_t stem =
-        !files.directory.mapped && files.directory.resolved && !files.prefix.empty() &&
-                JoinWhole(name, {files.directory.path.View(), files.prefix})
-            ? name.length
-            : 0;
+    const bool stemmed = !files.directory.mapped && files.directory.resolved &&
+                         JoinWhole(name, {files.directory.path.View(), files.prefix});
     for (std::uint32_t index = 0; index < records + got || ReadOnward(table, records, got, code); ++index) {
         if (NodeUser(table.records + (index - records) * size) == 0) continue;
         const auto node = static_cast<std::uint8_t>(index + 1);
@@ -392,8 +389,8 @@ DeliveryOutcome DeliverBatch(const MessageFiles& files, NodeTable& table, EntryB
         const Listed listed = ListedAt(seen, node);
         const DeliveryOutcome delivered =
             other                     ? DeliveryOutcome{Step::Unreachable, kIoOk, node}
-            : files.directory.mapped ? DeliverNamed(files, node, batch, listed, ListedNameAt(files, seen, node).View(), 0, name)
-                                      : DeliverNamed(files, node, batch, listed, {}, stem, name);
+            : files.directory.mapped ? DeliverNamed(files, node, batch, listed, ListedNameAt(files, seen, node).View(), false, name)
+                                      : DeliverNamed(files, node, batch, listed, {}, stemmed, name);
         // A file that cannot be opened keeps neither the other nodes from the line nor, by ending the
         // run before the reset, every node from the later answers.
         if (delivered.step == Step::Unreachable) {

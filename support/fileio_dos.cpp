@@ -45,6 +45,7 @@ void ForgetEnd(std::uint16_t handle) {
 // reads anew; any other call on the handle, or another handle's read, drops what was read.
 struct ReadAhead {
     bool held = false;
+    std::uint16_t segment = 0;  // where the bytes are held
     std::uint16_t handle = 0;
     std::uint32_t start = 0;   // the file's offset of the first byte held
     std::uint16_t length = 0;  // the bytes held
@@ -267,20 +268,21 @@ namespace {
 // where it does not: false where no memory is there for it, or a read fails (code).
 bool ReadsAhead(std::uint16_t handle, std::uint64_t offset, std::uint32_t size, IoErrorCode& code) {
     code = kIoOk;
-    const std::uint16_t segment = ReadAheadSegment();
-    if (segment == 0 || offset > 0xFFFFFFFFu - kReadAheadBytes || size > kReadAheadBytes) return false;
+    if (offset > 0xFFFFFFFFu - kReadAheadBytes || size > kReadAheadBytes) return false;
     const ReadAhead& held = readAhead;
-    const bool continues = held.held && held.handle == handle && offset == held.next && offset >= held.start;
+    const bool continues = held.held && held.handle == handle && offset == held.next;
     // Held up to the end of the file (fewer bytes than asked for), or far enough.
     if (continues && (held.length < kReadAheadBytes || offset + size <= held.start + held.length)) return true;
     readAhead.held = false;
+    const std::uint16_t segment = ReadAheadSegment();
+    if (segment == 0) return false;
     if ((code = SeekTo(FileHandle{handle}, offset)) != kIoOk) return false;
     std::uint16_t got = 0;
     if (!ReadIntoSegment(segment, handle, kReadAheadBytes, got)) {
         code = CodeFromSystemError(got);
         return false;
     }
-    readAhead = {true, handle, static_cast<std::uint32_t>(offset), got, static_cast<std::uint32_t>(offset)};
+    readAhead = {true, segment, handle, static_cast<std::uint32_t>(offset), got, static_cast<std::uint32_t>(offset)};
     return true;
 }
 
@@ -294,7 +296,7 @@ IoErrorCode SystemReadAt(FileHandle handle, std::uint64_t offset, void* buffer, 
         const std::uint32_t from = static_cast<std::uint32_t>(offset) - readAhead.start;
         const std::uint32_t held = from < readAhead.length ? readAhead.length - from : 0;
         got = size < held ? size : held;
-        CopyFromSegment(buffer, ReadAheadSegment(), static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(got));
+        CopyFromSegment(buffer, readAhead.segment, static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(got));
         readAhead.next = static_cast<std::uint32_t>(offset) + got;
         return kIoOk;
     }
